@@ -1,0 +1,13 @@
+# One interface target carries the compiler settings that every target of ours shares.
+add_library(korvane_options INTERFACE)
+target_compile_features(korvane_options INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+target_compile_options(korvane_options INTERFACE -Wall -Wextra -Wpedantic)
+if(KORVANE_WERROR)
+    target_compile_options(korvane_options INTERFACE -Werror)
+    target_compile_definitions(korvane_options INTERFACE _GLIBCXX_ASSERTIONS)
+endif()
+# Qt strings are built from explicit Latin-1 conversions only: text from files is bytes.
+target_compile_definitions(korvane_options INTERFACE
+    QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)

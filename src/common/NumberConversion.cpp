@@ -1,0 +1,84 @@
+#include "common/NumberConversion.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace NumberConversion {
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+template <typename Int> std::optional<Int> RoundTo(double value) {
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double rounded = std::nearbyint(value); // the default rounding mode: halves to even
+    if (rounded < static_cast<double>(std::numeric_limits<Int>::min()) ||
+        rounded > static_cast<double>(std::numeric_limits<Int>::max()))
+        return std::nullopt;
+    return static_cast<Int>(rounded);
+}
+
+template <typename Int> std::optional<Int> ToInt(std::string_view text) {
+    text = TrimBlanks(text);
+    // Fast path for plain whole numbers, the common case of time stamps and settings.
+    std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
+    if (!digits.empty() && (IsDigit(digits.front()) || digits.front() == '-')) {
+        long long whole = 0;
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), whole);
+        if (error == std::errc() && end == digits.data() + digits.size()) {
+            if (whole < std::numeric_limits<Int>::min() || whole > std::numeric_limits<Int>::max())
+                return std::nullopt;
+            return static_cast<Int>(whole);
+        }
+    }
+    auto value = ToDouble(text);
+    if (!value)
+        return std::nullopt;
+    return RoundTo<Int>(*value);
+}
+
+} // namespace
+
+std::optional<double> ToDouble(std::string_view text) {
+    text = TrimBlanks(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    // A number starts with a digit or a point followed by a digit; this keeps out "inf", "nan",
+    // hexadecimal and a second sign, which from_chars would otherwise take.
+    if (text.empty() || !(IsDigit(text.front()) || (text.front() == '.' && text.size() > 1 && IsDigit(text[1]))))
+        return std::nullopt;
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+std::optional<std::int32_t> ToInt32(std::string_view text) { return ToInt<std::int32_t>(text); }
+std::optional<std::int16_t> ToInt16(std::string_view text) { return ToInt<std::int16_t>(text); }
+std::optional<std::int32_t> RoundToInt32(double value) { return RoundTo<std::int32_t>(value); }
+std::optional<std::int16_t> RoundToInt16(double value) { return RoundTo<std::int16_t>(value); }
+
+std::string FormatNumber(double value) {
+    if (value == 0)
+        return "0"; // also for -0
+    char buffer[64];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    if (error != std::errc())
+        return {};
+    return std::string(buffer, end);
+}
+
+} // namespace NumberConversion

@@ -1,0 +1,33 @@
+#include "diagnostics/MDebug.h"
+
+#include <cstdio>
+
+namespace MDebug {
+namespace {
+Capture* activeCapture = nullptr;
+}
+
+void Record(Channel channel, std::string_view text) {
+    if (activeCapture) {
+        activeCapture->messages_.push_back(Message{channel, std::string(text)});
+        return;
+    }
+    const std::string_view tag = channel == Channel::Debug ? DebugTag : ErrorTag;
+    std::fprintf(stderr, "%.*s %.*s\n", static_cast<int>(tag.size()), tag.data(), static_cast<int>(text.size()),
+                 text.data());
+}
+
+void DebugMessage(std::string_view text) { Record(Channel::Debug, text); }
+void ErrorMessage(std::string_view text) { Record(Channel::Error, text); }
+
+Capture::Capture() : previous_(activeCapture) { activeCapture = this; }
+Capture::~Capture() { activeCapture = previous_; }
+
+bool Capture::Has(Channel channel, std::string_view prefix) const {
+    for (const auto& message : messages_)
+        if (message.channel == channel && std::string_view(message.text).starts_with(prefix))
+            return true;
+    return false;
+}
+
+} // namespace MDebug

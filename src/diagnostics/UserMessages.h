@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The few fixed message boxes that the core shows (a session file that cannot be opened, a
+// settings write that failed). The core has no windows: the user interface installs a presenter
+// that shows real boxes; without one the text goes to the error channel. Tests install a
+// recording presenter.
+enum class MessageIcon { Critical, Exclamation, Information };
+
+class IMessagePresenter {
+public:
+    virtual ~IMessagePresenter() = default;
+    virtual void ShowMessage(MessageIcon icon, std::string_view text, std::string_view title) = 0;
+};
+
+namespace UserMessages {
+
+void Show(MessageIcon icon, std::string_view text, std::string_view title);
+// Installs the presenter (not owned); nullptr goes back to the diagnostics fallback.
+void SetPresenter(IMessagePresenter* presenter);
+IMessagePresenter* Presenter();
+
+// Title of the boxes that report a session file that cannot be read.
+inline constexpr std::string_view ProductName = "Korvane";
+
+// Records every box while it lives; restores the previous presenter afterwards.
+class Recorder : public IMessagePresenter {
+public:
+    struct Box {
+        MessageIcon icon;
+        std::string text;
+        std::string title;
+    };
+    Recorder();
+    ~Recorder() override;
+    void ShowMessage(MessageIcon icon, std::string_view text, std::string_view title) override;
+    const std::vector<Box>& Boxes() const { return boxes_; }
+
+private:
+    std::vector<Box> boxes_;
+    IMessagePresenter* previous_;
+};
+
+} // namespace UserMessages

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "session/TextLines.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// Raised by GetRecordFromFile: error number 53, source "CDelimitedFileHandler".
+class FileAccessError : public std::runtime_error {
+public:
+    FileAccessError(int number, std::string source, const std::string& description)
+        : std::runtime_error(description), number_(number), source_(std::move(source)) {}
+    int Number() const { return number_; }
+    const std::string& Source() const { return source_; }
+
+private:
+    int number_;
+    std::string source_;
+};
+
+// Reads a delimited text file whole into a list of lines (split at CR LF only), and cuts single
+// lines into fields numbered from 1.
+class CDelimitedFileHandler {
+public:
+    const std::string& Delimiter() const { return delimiter_; }
+    void Delimiter(std::string delimiter) { delimiter_ = std::move(delimiter); }
+
+    const TextLines& Lines() const { return lines_; }
+    void Lines(TextLines lines) { lines_ = std::move(lines); }
+
+    // One read of the whole file, one split. On failure shows the "Error Opening File:" box,
+    // keeps the previous Lines and returns false.
+    bool LoadFile(const std::filesystem::path& path);
+    // Line n (from 1) of the file, "" past its end. Throws FileAccessError when it cannot be read.
+    std::string GetRecordFromFile(const std::filesystem::path& path, int n);
+    // Field n (from 1), exactly as it stands; "" when the line has fewer fields.
+    std::string GetField(std::string_view text, int n) const;
+    int CountFields(std::string_view text) const;
+    // 1-based position of the k-th delimiter, 0 when there is none.
+    int pos(std::string_view text, int k) const;
+
+private:
+    std::string delimiter_;
+    TextLines lines_;
+};
