@@ -7,7 +7,9 @@ if(KORVANE_WERROR)
     target_compile_options(korvane_options INTERFACE -Werror)
     target_compile_definitions(korvane_options INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
-# Qt strings are built from explicit Latin-1 conversions only: text from files is bytes.
-target_compile_definitions(korvane_options INTERFACE
+# Qt strings in the program are built from explicit Latin-1 conversions only: text from files is
+# bytes. Tests may write plain string literals.
+add_library(korvane_strict_strings INTERFACE)
+target_compile_definitions(korvane_strict_strings INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)

@@ -38,6 +38,7 @@ public:
     ~Recorder() override;
     void ShowMessage(MessageIcon icon, std::string_view text, std::string_view title) override;
     const std::vector<Box>& Boxes() const { return boxes_; }
+    void Clear() { boxes_.clear(); }
 
 private:
     std::vector<Box> boxes_;

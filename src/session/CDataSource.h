@@ -1,0 +1,66 @@
+#pragma once
+
+#include "session/SessionLinks.h"
+#include "session/TextLines.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reads one session file for a session: its lines, profile line, channel names and field
+// positions, time-stamp channel and data start row, and the lap settings stored in its
+// "[Korvane]" section.
+class CDataSource {
+public:
+    explicit CDataSource(ISessionEnvironment* environment = nullptr);
+
+    const TextLines& AllLaps() const { return allLaps_; }
+    void AllLaps(TextLines lines) { allLaps_ = std::move(lines); }
+    const std::string& Profile() const { return profile_; }
+    void Profile(std::string text) { profile_ = std::move(text); }
+    // The data start row (the index of the first data row), despite the name.
+    std::int32_t LapsStartRow() const { return lapsStartRow_; }
+    void LapsStartRow(std::int32_t row) { lapsStartRow_ = row; }
+    const std::shared_ptr<ChannelMap>& Channels() const { return channels_; }
+    void Channels(std::shared_ptr<ChannelMap> channels) { channels_ = std::move(channels); }
+    std::vector<std::string> GetChannelNames() const { return channelNames_; }
+    void LetChannelNames(std::vector<std::string> names) { channelNames_ = std::move(names); }
+    const std::string& ChannelTimestamp() const { return channelTimestamp_; }
+    void ChannelTimestamp(std::string name) { channelTimestamp_ = std::move(name); }
+
+    // The stored laps start row, relative to the data start row; assigning marks it as set.
+    std::int32_t UserSetLapsStartRow() const { return userSetLapsStartRow_; }
+    void UserSetLapsStartRow(std::int32_t row) {
+        userSetLapsStartRow_ = row;
+        isLapsStartRowSet_ = true;
+    }
+    LapTimesList GetLapTimes() const { return lapTimes_; }
+    void LetLapTimes(LapTimesList lapTimes) { lapTimes_ = std::move(lapTimes); }
+    bool IsLapTimesSet() const { return isLapTimesSet_; }
+    void IsLapTimesSet(bool value) { isLapTimesSet_ = value; }
+    bool IsLapsStartRowSet() const { return isLapsStartRowSet_; }
+    void IsLapsStartRowSet(bool value) { isLapsStartRowSet_ = value; }
+
+    // True when the file was read and its header understood.
+    bool LoadMetaData(const std::filesystem::path& path);
+    // Fills the stored lap settings; never fails outward.
+    void ReadLapsData(const std::filesystem::path& path);
+
+private:
+    void ReadChannelNames(std::string_view line);
+
+    ISessionEnvironment* environment_;
+    TextLines allLaps_;
+    std::string profile_;
+    std::int32_t lapsStartRow_ = 0;
+    std::shared_ptr<ChannelMap> channels_ = std::make_shared<ChannelMap>();
+    std::vector<std::string> channelNames_;
+    std::string channelTimestamp_;
+    std::int32_t userSetLapsStartRow_ = 0;
+    LapTimesList lapTimes_;
+    bool isLapTimesSet_ = false;
+    bool isLapsStartRowSet_ = false;
+};

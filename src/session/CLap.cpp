@@ -1,0 +1,87 @@
+#include "session/CLap.h"
+
+#include "common/NumberConversion.h"
+#include "diagnostics/MDebug.h"
+#include "session/CUtils.h"
+
+#include <stdexcept>
+
+namespace {
+
+// The field index that a channel map item holds, as decimal text.
+std::optional<int> FieldIndexOf(const ChannelMap& map, std::string_view name) {
+    const std::string* item = map.Find(name);
+    if (!item)
+        return std::nullopt;
+    auto index = NumberConversion::ToInt16(*item);
+    return index ? std::optional<int>(*index) : std::nullopt;
+}
+
+} // namespace
+
+void CLap::LoadLapData(TextLines rows, std::int32_t startRow) {
+    rows_ = std::move(rows);
+    lapStartRow_ = startRow;
+    if (lapTime_.empty())
+        CalculateLapTime();
+}
+
+std::vector<std::string_view> CLap::GetChannel(std::string_view name) const {
+    std::vector<std::string_view> values;
+    if (lapStartRow_ < 0 || static_cast<std::size_t>(lapStartRow_) >= rows_.size())
+        return values; // no slot at all
+    const std::optional<int> field = channelMapping_ ? FieldIndexOf(*channelMapping_, name) : std::nullopt;
+    if (field) {
+        values.reserve(rows_.size() - static_cast<std::size_t>(lapStartRow_));
+        for (std::size_t j = static_cast<std::size_t>(lapStartRow_); j < rows_.size(); ++j) {
+            auto value = CUtils::GetFieldVal(rows_[j], *field);
+            if (value && !value->empty())
+                values.push_back(*value);
+        }
+    }
+    if (values.empty())
+        values.emplace_back(); // one slot holding ""
+    return values;
+}
+
+bool CLap::IsDataRow(std::string_view row) const {
+    if (row.empty() || !channelMapping_)
+        return false;
+    const int lastField = static_cast<int>(channelMapping_->Count()) - 1;
+    if (lastField < 0 || CUtils::GetFieldCount(row) < lastField)
+        return false;
+    auto first = NumberConversion::ToDouble(CUtils::GetFieldVal(row, 0).value_or(std::string_view()));
+    return first && *first != 0;
+}
+
+void CLap::CalculateLapTime() {
+    try {
+        if (!channelMapping_ || channelMapping_->Empty())
+            throw std::runtime_error("Invalid procedure call or argument: no channels");
+        auto field = NumberConversion::ToInt16(channelMapping_->Item(channelMapping_->Count()));
+        if (!field)
+            throw std::runtime_error("Type mismatch");
+        const std::string_view startRow = rows_.at(static_cast<std::size_t>(lapStartRow_));
+        const auto startField = CUtils::GetFieldVal(startRow, *field);
+        double start = 0; // an unset value (an empty row) reads 0
+        if (startField) {
+            auto value = NumberConversion::ToDouble(*startField);
+            if (!value)
+                throw std::runtime_error("Type mismatch");
+            start = *value;
+        }
+        double end = 0;
+        for (std::size_t j = rows_.size(); j-- > static_cast<std::size_t>(lapStartRow_);) {
+            if (!IsDataRow(rows_[j]))
+                continue;
+            auto value = NumberConversion::ToDouble(CUtils::GetFieldVal(rows_[j], *field).value_or(std::string_view()));
+            if (!value)
+                continue; // a time stamp that is not a number: the row does not count
+            end = *value;
+            break;
+        }
+        lapTime_ = NumberConversion::FormatNumber((end - start) / 1000);
+    } catch (const std::exception& error) {
+        MDebug::DebugMessage(std::string("CLap::Error-CalculateLapTime: ") + error.what());
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "session/CLap.h"
+#include "session/SessionLinks.h"
+#include "session/TextLines.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One loaded session file: its lines, channels, lap settings and laps. Loading asks for the lap
+// settings the file lacks, and the laps are cut from the lap times and the laps start row.
+class CSession {
+public:
+    explicit CSession(SessionLinks links = {});
+
+    const std::string& SourcePath() const { return sourcePath_; }
+    void SourcePath(std::string path) { sourcePath_ = std::move(path); }
+    std::int16_t SessionNumber() const { return sessionNumber_; }
+    void SessionNumber(std::int16_t number) { sessionNumber_ = number; }
+    const std::string& DisplayName() const { return displayName_; }
+    void DisplayName(std::string name) { displayName_ = std::move(name); }
+    const std::string& Profile() const { return profile_; }
+    void Profile(std::string text) { profile_ = std::move(text); }
+    std::int32_t DataStartRow() const { return dataStartRow_; }
+    void DataStartRow(std::int32_t row) { dataStartRow_ = row; }
+    const std::shared_ptr<ChannelMap>& Channels() const { return channels_; }
+    void Channels(std::shared_ptr<ChannelMap> channels) { channels_ = std::move(channels); }
+    std::vector<std::string> GetChannelNames() const { return channelNames_; }
+    void LetChannelNames(std::vector<std::string> names) { channelNames_ = std::move(names); }
+    const std::string& ChannelTimestamp() const { return channelTimestamp_; }
+    void ChannelTimestamp(std::string name) { channelTimestamp_ = std::move(name); }
+    std::int32_t UserSetLapsStartRow() const { return userSetLapsStartRow_; }
+    void UserSetLapsStartRow(std::int32_t row) { userSetLapsStartRow_ = row; }
+    LapTimesList GetLapTimes() const { return lapTimes_; }
+    void LetLapTimes(LapTimesList lapTimes) { lapTimes_ = std::move(lapTimes); }
+    bool IsLapTimesSet() const { return isLapTimesSet_; }
+    void IsLapTimesSet(bool value) { isLapTimesSet_ = value; }
+    bool IsLapsStartRowSet() const { return isLapsStartRowSet_; }
+    void IsLapsStartRowSet(bool value) { isLapsStartRowSet_ = value; }
+    const LapCollection& Laps() const { return laps_; }
+    LapCollection& Laps() { return laps_; }
+    // The session's lines (lap 0's rows, without the file's last ten lines once loaded).
+    const TextLines& Lines() const { return lines_; }
+
+    // True when the file was loaded. Throws when the file is too short to make lap 0.
+    bool LoadSource();
+    // False when the lap times or the laps start row are not set; true otherwise.
+    bool BuildLaps();
+    void SetLapTimes(const std::string& label);
+    void SaveLapTimes(const LapTimesList& lapTimes);
+    void SetLapsStartRow();
+    void SaveLapsStartRow(std::int32_t row);
+
+private:
+    void CreateLap(std::int16_t number, TextLines& rows, const std::string& lapTime, std::int32_t startRow);
+    void RemoveAllLaps();
+    void WriteLapTimes();
+    void WriteLapsStartRow();
+    void WriteLapSetting(std::string_view key, const std::string& value);
+    void ApplyLapTimes();
+    void RefreshEnvironment();
+
+    SessionLinks links_;
+    std::string sourcePath_;
+    std::int16_t sessionNumber_ = 0;
+    std::string displayName_;
+    std::string profile_;
+    TextLines lines_;
+    std::int32_t dataStartRow_ = 0;
+    std::shared_ptr<ChannelMap> channels_ = std::make_shared<ChannelMap>();
+    std::vector<std::string> channelNames_;
+    std::string channelTimestamp_;
+    std::int32_t userSetLapsStartRow_ = 0;
+    LapTimesList lapTimes_;
+    bool isLapTimesSet_ = false;
+    bool isLapsStartRowSet_ = false;
+    LapCollection laps_;
+};

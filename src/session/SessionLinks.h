@@ -1,0 +1,57 @@
+#pragma once
+
+#include "common/Collection.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CAppSettings;
+class CLap;
+
+using ChannelMap = Collection<std::string>;            // key = channel name, item = field index as text
+using ChannelNameCollection = Collection<std::string>; // item = key = channel name
+using LapCollection = Collection<std::shared_ptr<CLap>>;
+using LapTimesList = std::vector<std::string>; // element 0 holds lap 1's time
+
+// What a session needs of the environment. The user interface implements it and hands it in;
+// the core never includes a window.
+class ISessionEnvironment {
+public:
+    virtual ~ISessionEnvironment() = default;
+    // Every channel name met in any session file of this run.
+    virtual ChannelNameCollection& AllChannelsCollection() = 0;
+    // The application settings (the "TimestampChannel" setting).
+    virtual const CAppSettings& AppSettings() const = 0;
+    // Refill the hidden list of all laps after a session has cut its laps again.
+    virtual void RefreshAllLapsList() = 0;
+};
+
+// What a session needs of the lap times dialog.
+class ILapTimesDialog {
+public:
+    virtual ~ILapTimesDialog() = default;
+    virtual void SessionHeading(const std::string& label) = 0; // the heading label's caption
+    virtual void LetLapTimes(const LapTimesList& lapTimes) = 0;
+    virtual void SessionNumber(std::int16_t number) = 0;
+    // Shows the dialog modally; returns the lap times as the user left them, after OK or Cancel.
+    virtual LapTimesList DisplayDialog() = 0;
+};
+
+// What a session needs of the laps start row dialog.
+class ILapsStartRowDialog {
+public:
+    virtual ~ILapsStartRowDialog() = default;
+    // Shows the RPM channel of lap 0 from the data start row on; returns the chosen absolute line
+    // index, or `lapsStartRow` when the user cancels.
+    virtual std::int32_t DisplayDialog(const LapCollection& laps, const std::vector<std::string>& channelNames,
+                                       std::int32_t lapsStartRow, std::int32_t dataStartRow) = 0;
+};
+
+// The dialogs and the environment that a session talks to; any of them may be absent (tests, tools).
+struct SessionLinks {
+    ISessionEnvironment* environment = nullptr;
+    ILapTimesDialog* lapTimesDialog = nullptr;
+    ILapsStartRowDialog* lapsStartRowDialog = nullptr;
+};
