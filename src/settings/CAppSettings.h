@@ -31,13 +31,17 @@ public:
     const std::string& SourcePath() const { return sourcePath_; }
     void SourcePath(std::string path);
 
-    // Assigning rebuilds DisplayChannelsCollection from the text; nothing is written.
+    // Assigning rebuilds DisplayChannelsCollection from the text (split at blanks, empty pieces
+    // skipped); nothing is written. A repeated name throws std::invalid_argument and leaves the
+    // collection with the names before it.
     const std::string& DisplayChannels() const { return displayChannels_; }
     void DisplayChannels(std::string text);
 
     // Null until DisplayChannels is first read. Assigning keeps the very object given and writes
     // [Environment] DisplayChannels (an empty collection removes the key).
-    const std::shared_ptr<ChannelCollection>& DisplayChannelsCollection() const { return displayChannelsCollection_; }
+    const std::shared_ptr<ChannelCollection>& DisplayChannelsCollection() const {
+        return displayChannelsCollection_;
+    }
     void DisplayChannelsCollection(std::shared_ptr<ChannelCollection> collection);
 
     // Reads the application settings in their fixed order; a failing step ends the read and shows

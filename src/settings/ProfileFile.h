@@ -19,8 +19,10 @@ public:
 namespace ProfileFile {
 
 // The value of the key, blanks around it dropped and one pair of matching quotes removed;
-// std::nullopt when the file, the section or the key is missing.
-std::optional<std::string> Read(const std::filesystem::path& file, std::string_view section, std::string_view key);
+// std::nullopt when the file, the section or the key is missing. Throws std::runtime_error when
+// the file exists but cannot be read.
+std::optional<std::string> Read(const std::filesystem::path& file, std::string_view section,
+                                std::string_view key);
 
 // Writes key=value into the section (creating file, section or key as needed); an absent value
 // removes the key's line. Throws ProfileWriteError.

@@ -1,0 +1,62 @@
+#pragma once
+
+// Helpers shared by the profile layer tests.
+
+#include "settings/ProfileScanner.h"
+
+#include <QtTest>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ProfileTest {
+
+inline std::string Std(const QByteArray& bytes) {
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+inline QByteArray QBytes(std::string_view bytes) {
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+inline std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+inline std::string Describe(const ProfileScanner::Location& where) {
+    std::string text = where.sectionFound ? "section" : "no section";
+    text += " insert at " + std::to_string(where.insertAt) + (where.insertNeedsBreak ? " after a break" : "");
+    if (where.keyFound)
+        text += " key [" + std::to_string(where.keyBegin) + "," + std::to_string(where.keyContentEnd) + "," +
+                std::to_string(where.keyEnd) + ") " + where.keyName + " | " + where.keyContent + " | " +
+                where.keyValue;
+    return text;
+}
+
+// The scanner reads through a small buffer that moves along the file; whatever the buffer size
+// and however the reads are cut, it must find exactly what one look at the whole file finds.
+inline void VerifyEveryChunkingAgrees(const std::string& content, std::string_view section,
+                                      std::string_view key) {
+    auto scan = [&](std::size_t step, std::size_t bufferSize) {
+        std::size_t offset = 0;
+        return Describe(ProfileScanner::Locate(
+            [&](char* into, std::size_t room) {
+                const std::size_t count = std::min({room, step, content.size() - offset});
+                std::memcpy(into, content.data() + offset, count);
+                offset += count;
+                return count;
+            },
+            section, key, bufferSize));
+    };
+    const std::string whole = scan(content.size() + 1, content.size() + 1);
+    for (std::size_t bufferSize : {1, 2, 3, 8, 64})
+        for (std::size_t step : {1, 2, 3, 7, 1000})
+            QCOMPARE(scan(step, bufferSize), whole);
+}
+
+} // namespace ProfileTest
