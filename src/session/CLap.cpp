@@ -4,6 +4,8 @@
 #include "diagnostics/MDebug.h"
 #include "session/CUtils.h"
 
+#include <cctype>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -22,6 +24,7 @@ std::optional<int> FieldIndexOf(const ChannelMap& map, std::string_view name) {
 void CLap::LoadLapData(TextLines rows, std::int32_t startRow) {
     rows_ = std::move(rows);
     lapStartRow_ = startRow;
+    valueCache_.clear();
     if (lapTime_.empty())
         CalculateLapTime();
 }
@@ -41,6 +44,22 @@ std::vector<std::string_view> CLap::GetChannel(std::string_view name) const {
     }
     if (values.empty())
         values.emplace_back(); // one slot holding ""
+    return values;
+}
+
+std::shared_ptr<const std::vector<double>> CLap::GetChannelValues(std::string_view name) const {
+    // Channel names match regardless of letter case, as in the channel map.
+    std::string key(name);
+    for (auto& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (auto found = valueCache_.find(key); found != valueCache_.end())
+        return found->second;
+    const auto texts = GetChannel(name);
+    auto values = std::make_shared<std::vector<double>>();
+    values->reserve(texts.size());
+    for (auto text : texts)
+        values->push_back(NumberConversion::ToDouble(text).value_or(std::numeric_limits<double>::quiet_NaN()));
+    valueCache_.emplace(std::move(key), values);
     return values;
 }
 

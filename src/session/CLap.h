@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // One lap of one session: its rows (the session file's line texts, shared, not copied) and the
@@ -14,7 +15,10 @@
 class CLap {
 public:
     std::int32_t LapStartRow() const { return lapStartRow_; }
-    void LapStartRow(std::int32_t row) { lapStartRow_ = row; }
+    void LapStartRow(std::int32_t row) {
+        lapStartRow_ = row;
+        valueCache_.clear();
+    }
     std::int16_t LapNumber() const { return lapNumber_; }
     void LapNumber(std::int16_t number) { lapNumber_ = number; }
     std::int16_t SessionNumber() const { return sessionNumber_; }
@@ -24,9 +28,15 @@ public:
     const std::string& ChannelTimestamp() const { return channelTimestamp_; }
     void ChannelTimestamp(std::string name) { channelTimestamp_ = std::move(name); }
     const std::shared_ptr<ChannelMap>& ChannelMapping() const { return channelMapping_; }
-    void ChannelMapping(std::shared_ptr<ChannelMap> map) { channelMapping_ = std::move(map); }
+    void ChannelMapping(std::shared_ptr<ChannelMap> map) {
+        channelMapping_ = std::move(map);
+        valueCache_.clear();
+    }
 
-    void LetLapData(TextLines rows) { rows_ = std::move(rows); }
+    void LetLapData(TextLines rows) {
+        rows_ = std::move(rows);
+        valueCache_.clear();
+    }
     const TextLines& GetLapData() const { return rows_; }
     // Takes the rows and the start row; computes the lap time when none is set (lap 0).
     void LoadLapData(TextLines rows, std::int32_t startRow);
@@ -35,6 +45,9 @@ public:
     // (slot 1). No value at all (or an unknown channel) gives one empty element; a start row beyond
     // the last row gives no element. The views stay valid while the lap lives.
     std::vector<std::string_view> GetChannel(std::string_view name) const;
+    // GetChannel's values read as numbers (NaN for a text that is not one), kept for the next
+    // call: charts redraw every lap on every change, and a lap's rows never change.
+    std::shared_ptr<const std::vector<double>> GetChannelValues(std::string_view name) const;
 
     // A diagnostic walk over the rows; it has no output and no effect.
     void DebugDisplayLapData() const {}
@@ -50,4 +63,5 @@ private:
     std::int16_t sessionNumber_ = 0;
     std::string lapTime_;
     std::string channelTimestamp_;
+    mutable std::unordered_map<std::string, std::shared_ptr<const std::vector<double>>> valueCache_;
 };
