@@ -1,6 +1,9 @@
 #include "session/TextLines.h"
 
+#include "common/MemoryAdvice.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -14,7 +17,8 @@ std::size_t EstimateLineCount(const char* data, std::size_t size) {
         ++breaks, ++p;
     if (probe == size)
         return breaks + 1;
-    return static_cast<std::size_t>(static_cast<double>(breaks) * (static_cast<double>(size) / probe) * 1.05) + 64;
+    const double scale = static_cast<double>(size) / static_cast<double>(probe);
+    return static_cast<std::size_t>(static_cast<double>(breaks) * scale * 1.05) + 64;
 }
 } // namespace
 
@@ -25,6 +29,7 @@ TextLines TextLines::SplitAtCrLf(std::string bytes) {
     const std::size_t size = storage->bytes.size();
     if (size > 0) {
         storage->lines.reserve(EstimateLineCount(data, size));
+        AdviseHugePages(storage->lines.data(), storage->lines.capacity() * sizeof(std::string_view));
         std::size_t start = 0;
         std::size_t search = 0;
         while (true) {
