@@ -15,7 +15,9 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 template <typename Int> std::optional<Int> RoundTo(double value) {
     if (!std::isfinite(value))
@@ -28,6 +30,22 @@ template <typename Int> std::optional<Int> RoundTo(double value) {
 }
 
 template <typename Int> std::optional<Int> ToInt(std::string_view text) {
+    // Fastest path: a plain run of at most nine digits, optionally negative (time stamps).
+    if (!text.empty() && text.size() <= 10) {
+        const bool negative = text.front() == '-';
+        std::size_t i = negative ? 1 : 0;
+        if (i < text.size()) {
+            long long whole = 0;
+            for (; i < text.size() && IsDigit(text[i]); ++i)
+                whole = whole * 10 + (text[i] - '0');
+            if (i == text.size() && !(negative && text.size() == 1)) {
+                whole = negative ? -whole : whole;
+                if (whole < std::numeric_limits<Int>::min() || whole > std::numeric_limits<Int>::max())
+                    return std::nullopt;
+                return static_cast<Int>(whole);
+            }
+        }
+    }
     text = TrimBlanks(text);
     // Fast path for plain whole numbers, the common case of time stamps and settings.
     std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
@@ -57,7 +75,8 @@ std::optional<double> ToDouble(std::string_view text) {
     }
     // A number starts with a digit or a point followed by a digit; this keeps out "inf", "nan",
     // hexadecimal and a second sign, which from_chars would otherwise take.
-    if (text.empty() || !(IsDigit(text.front()) || (text.front() == '.' && text.size() > 1 && IsDigit(text[1]))))
+    if (text.empty() ||
+        !(IsDigit(text.front()) || (text.front() == '.' && text.size() > 1 && IsDigit(text[1]))))
         return std::nullopt;
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -66,10 +85,18 @@ std::optional<double> ToDouble(std::string_view text) {
     return negative ? -value : value;
 }
 
-std::optional<std::int32_t> ToInt32(std::string_view text) { return ToInt<std::int32_t>(text); }
-std::optional<std::int16_t> ToInt16(std::string_view text) { return ToInt<std::int16_t>(text); }
-std::optional<std::int32_t> RoundToInt32(double value) { return RoundTo<std::int32_t>(value); }
-std::optional<std::int16_t> RoundToInt16(double value) { return RoundTo<std::int16_t>(value); }
+std::optional<std::int32_t> ToInt32(std::string_view text) {
+    return ToInt<std::int32_t>(text);
+}
+std::optional<std::int16_t> ToInt16(std::string_view text) {
+    return ToInt<std::int16_t>(text);
+}
+std::optional<std::int32_t> RoundToInt32(double value) {
+    return RoundTo<std::int32_t>(value);
+}
+std::optional<std::int16_t> RoundToInt16(double value) {
+    return RoundTo<std::int16_t>(value);
+}
 
 std::string FormatNumber(double value) {
     if (value == 0)

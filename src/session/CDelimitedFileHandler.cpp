@@ -68,14 +68,20 @@ int ToInt(std::size_t value) {
 
 bool CDelimitedFileHandler::LoadFile(const std::filesystem::path& path) {
     std::string content;
-    const std::string error = ReadWholeFile(path, content);
-    if (!error.empty()) {
-        UserMessages::Show(MessageIcon::Critical, "Error Opening File:\n" + path.string() + "\n\n" + error,
-                           UserMessages::ProductName);
-        return false;
+    std::string error = ReadWholeFile(path, content);
+    if (error.empty()) {
+        try {
+            lines_ = TextLines::SplitAtCrLf(std::move(content));
+            return true;
+        } catch (const std::bad_alloc&) {
+            error = ErrorText(ENOMEM);
+        } catch (const std::length_error&) {
+            error = ErrorText(EFBIG); // past what one line list can hold
+        }
     }
-    lines_ = TextLines::SplitAtCrLf(std::move(content));
-    return true;
+    UserMessages::Show(MessageIcon::Critical, "Error Opening File:\n" + path.string() + "\n\n" + error,
+                       UserMessages::ProductName);
+    return false;
 }
 
 std::string CDelimitedFileHandler::GetRecordFromFile(const std::filesystem::path& path, int n) {

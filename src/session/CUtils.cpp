@@ -149,6 +149,35 @@ inline const char* FindSpace(const char* p, const char* const end) {
     }
 }
 
+// The position just after the n-th space (n >= 1) at or after p, or end when there are fewer.
+// Counts the spaces of eight bytes at a time, so that a field far along the row (the time stamp
+// is the last) is found in one pass.
+inline const char* SkipSpaces(const char* p, const char* const end, int n) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Full;
+        constexpr std::uint64_t spaces = 0x0101010101010101ull * ' ';
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            const std::uint64_t x = word ^ spaces;
+            // Exactly the high bit of every byte that was a space.
+            std::uint64_t marks = ~(((x & lows) + lows) | x | lows);
+            const int count = std::popcount(marks);
+            if (count >= n) {
+                while (--n > 0)
+                    marks &= marks - 1;
+                return p + (std::countr_zero(marks) >> 3) + 1;
+            }
+            n -= count;
+            p += 8;
+        }
+    }
+    for (; p < end; ++p)
+        if (*p == ' ' && --n == 0)
+            return p + 1;
+    return end;
+}
+
 unsigned char FoldCase(unsigned char c) {
     // ASCII and the Latin-1 letters: the texts are single bytes.
     if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
@@ -165,12 +194,8 @@ std::optional<std::string_view> CUtils::GetFieldVal(std::string_view row, int n)
         return row.substr(row.size());
     const char* p = row.data();
     const char* const end = p + row.size();
-    for (int skip = n; skip > 0; --skip) {
-        p = FindSpace(p, end);
-        if (p == end)
-            return row.substr(row.size());
-        ++p;
-    }
+    if (n > 0)
+        p = SkipSpaces(p, end, n); // end when there is no field n: the empty text
     return std::string_view(p, static_cast<std::size_t>(FindSpace(p, end) - p));
 }
 

@@ -23,53 +23,60 @@ std::size_t EstimateLineCount(const char* data, std::size_t size) {
 } // namespace
 
 TextLines TextLines::SplitAtCrLf(std::string bytes) {
+    if (bytes.size() >= MaxBytes)
+        throw std::length_error("File too large");
     auto storage = std::make_shared<Storage>();
     storage->bytes = std::move(bytes);
     const char* const data = storage->bytes.data();
     const std::size_t size = storage->bytes.size();
     if (size > 0) {
-        storage->lines.reserve(EstimateLineCount(data, size));
-        AdviseHugePages(storage->lines.data(), storage->lines.capacity() * sizeof(std::string_view));
-        std::size_t start = 0;
+        storage->starts.reserve(EstimateLineCount(data, size));
+        AdviseHugePages(storage->starts.data(), storage->starts.capacity() * sizeof(std::uint32_t));
+        storage->starts.push_back(0);
         std::size_t search = 0;
-        while (true) {
-            const void* cr = search < size ? std::memchr(data + search, '\r', size - search) : nullptr;
-            if (!cr) {
-                storage->lines.emplace_back(data + start, size - start);
+        while (search < size) {
+            const void* cr = std::memchr(data + search, '\r', size - search);
+            if (!cr)
                 break;
-            }
-            const std::size_t at = static_cast<const char*>(cr) - data;
+            const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
             if (at + 1 < size && data[at + 1] == '\n') {
-                storage->lines.emplace_back(data + start, at - start);
-                start = search = at + 2;
+                storage->starts.push_back(static_cast<std::uint32_t>(at + 2));
+                search = at + 2;
             } else {
                 search = at + 1; // a bare CR stays inside its line
             }
         }
     }
     TextLines result;
-    result.count_ = storage->lines.size();
+    result.count_ = storage->starts.size();
     result.storage_ = std::move(storage);
     return result;
 }
 
 TextLines TextLines::FromList(const std::vector<std::string>& lines) {
-    auto storage = std::make_shared<Storage>();
+    // The same layout as a file: the lines joined by CR LF.
+    std::string bytes;
     std::size_t total = 0;
     for (const auto& line : lines)
-        total += line.size();
-    storage->bytes.reserve(total);
-    for (const auto& line : lines)
-        storage->bytes += line;
-    std::size_t offset = 0;
-    for (const auto& line : lines) {
-        storage->lines.emplace_back(storage->bytes.data() + offset, line.size());
-        offset += line.size();
+        total += line.size() + 2;
+    bytes.reserve(total);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            bytes += "\r\n";
+        bytes += lines[i];
     }
-    TextLines result;
-    result.count_ = storage->lines.size();
-    result.storage_ = std::move(storage);
-    return result;
+    if (lines.empty())
+        return TextLines();
+    if (lines.size() == 1 && lines[0].empty()) {
+        // SplitAtCrLf gives no lines for no bytes; one empty line is a list of one.
+        auto storage = std::make_shared<Storage>();
+        storage->starts.push_back(0);
+        TextLines result;
+        result.count_ = 1;
+        result.storage_ = std::move(storage);
+        return result;
+    }
+    return SplitAtCrLf(std::move(bytes));
 }
 
 std::string_view TextLines::at(std::size_t index) const {
