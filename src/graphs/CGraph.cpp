@@ -1,0 +1,247 @@
+#include "graphs/CGraph.h"
+
+#include "diagnostics/MDebug.h"
+#include "graphs/CChartControl.h"
+#include "graphs/IGraphWindow.h"
+
+#include <QColor>
+#include <QLocale>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+constexpr int MaxChartIndex = std::numeric_limits<std::int16_t>::max(); // rows and columns are 16-bit
+
+int CheckedCount(long long count, const char* what) {
+    if (count > MaxChartIndex)
+        throw std::overflow_error(std::string("Overflow: ") + what);
+    return static_cast<int>(count);
+}
+
+} // namespace
+
+const QString& CGraph::RowLabelFor(int row) {
+    // Labels are made once per row number and shared by every chart of the run.
+    static std::vector<QString> labels;
+    if (row >= static_cast<int>(labels.size())) {
+        QLocale locale = QLocale::system();
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        const std::size_t from = labels.size();
+        labels.resize(static_cast<std::size_t>(row) + 1024);
+        for (std::size_t j = from; j < labels.size(); ++j)
+            labels[j] = locale.toString(static_cast<double>(j) / 10.0, 'f', 1);
+    }
+    return labels[static_cast<std::size_t>(row)];
+}
+
+void CGraph::GraphForm(IGraphWindow* form) {
+    form_ = form;
+    formGuard_ = dynamic_cast<QObject*>(form);
+}
+
+IGraphWindow& CGraph::Form() const {
+    if (!form_ || !formGuard_)
+        throw std::runtime_error("Object variable not set: the graph has no window");
+    return *form_;
+}
+
+std::string CGraph::FirstChannel() const {
+    if (channels_.isEmpty())
+        throw std::out_of_range("Subscript out of range: no channel selected");
+    return channels_.front().toLatin1().toStdString();
+}
+
+QString CGraph::ColumnLabelFor(const CLap& lap, const QString& channel) const {
+    QString label = QStringLiteral("Session: ") + QString::number(lap.SessionNumber()) +
+                    QStringLiteral(" - ") + QStringLiteral("Lap: ") + QString::number(lap.LapNumber());
+    if (showLegendChannelLabel_)
+        label += QStringLiteral(" - ") + channel;
+    return label;
+}
+
+void CGraph::ApplyChartSettings() {
+    CChartControl& chart = Form().MSChart1();
+    chart.ChartType(chartType_);
+    chart.ShowLegend(isShowLegend_);
+    chart.LegendLocationType(4);  // right of the plot
+    chart.LegendHorzAlignment(0); // texts aligned left
+    chart.BackdropFillColor(QColor(255, 255, 255));
+    chart.BackdropFillStyle(1);
+    chart.PlotBackdropFillColor(QColor(255, 255, 255));
+    chart.PlotBackdropFillStyle(1);
+    if (!showXAxisBars_) {
+        chart.AxisGridMajorPenStyle(0, 0);
+        chart.AxisTickStyle(0, 0);
+    }
+    if (!showYAxisBars_) {
+        chart.AxisGridMajorPenStyle(1, 0);
+        chart.AxisTickStyle(1, 0);
+    }
+    if (!showBorder_)
+        chart.WallPenStyle(0);
+    chart.AllowSelections(true);
+    chart.AllowSeriesSelection(false);
+}
+
+void CGraph::UpdateGraphDisplay() {
+    CChartControl* chart = nullptr;
+    const int channelCount = static_cast<int>(channels_.size());
+    int columnOffset = 0;
+    int lapIndex = 1;
+    std::size_t lapPosition = 1;
+
+    // Up to the first lap's first column, any failure ends the redraw.
+    try {
+        IGraphWindow& form = Form();
+        form.Show();
+        form.GraphNumber(graphNumber_);
+        form.Caption(captionPrefix_ + QString::number(graphNumber_));
+        form.ResizeMe();
+        ApplyChartSettings();
+        chart = &form.MSChart1();
+        chart->RowCount(1);
+        if (!laps_.Empty()) {
+            const CLap& lap = *laps_.Item(1);
+            const auto first = lap.GetChannelValues(FirstChannel());
+            if (static_cast<long long>(first->size()) > chart->RowCount())
+                chart->RowCount(CheckedCount(static_cast<long long>(first->size()), "row count"));
+            chart->ColumnCount(CheckedCount(static_cast<long long>(lapIndex) * channelCount, "column count"));
+        }
+    } catch (const std::exception& error) {
+        MDebug::DebugMessage(std::string("CGraph::UpdateGraphDisplay- ") + error.what());
+        return;
+    }
+
+    for (; lapPosition <= laps_.Count(); ++lapPosition, columnOffset += channelCount, ++lapIndex) {
+        const CLap& lap = *laps_.Item(lapPosition);
+        if (lapPosition > 1) {
+            // A failure while taking a later lap's counts abandons that lap's columns.
+            try {
+                const auto first = lap.GetChannelValues(FirstChannel());
+                if (static_cast<long long>(first->size()) > chart->RowCount())
+                    chart->RowCount(CheckedCount(static_cast<long long>(first->size()), "row count"));
+                chart->ColumnCount(
+                    CheckedCount(static_cast<long long>(lapIndex) * channelCount, "column count"));
+            } catch (const std::exception&) {
+                continue;
+            }
+        }
+        for (int i = 1; i <= channelCount; ++i) {
+            // A failure while filling a column abandons the rest of that column.
+            try {
+                const int column = CheckedCount(static_cast<long long>(columnOffset) + i, "column");
+                const QString& channel = channels_.at(i - 1);
+                chart->Column(column);
+                chart->ColumnLabel(ColumnLabelFor(lap, channel));
+                const auto values = lap.GetChannelValues(channel.toLatin1().toStdString());
+                const int rows = chart->RowCount();
+                const int filled =
+                    static_cast<int>(std::min<std::size_t>(values->size(), static_cast<std::size_t>(rows)));
+                for (int j = 1; j <= rows; ++j) {
+                    chart->Row(j);
+                    chart->RowLabel(RowLabelFor(j));
+                    chart->Column(column);
+                    if (j <= filled)
+                        chart->Data((*values)[static_cast<std::size_t>(j - 1)]);
+                }
+            } catch (const std::exception&) {
+            }
+        }
+    }
+
+    for (int series = 1; series <= chart->SeriesCount(); ++series)
+        chart->SeriesPenWidth(series, lineWidth_);
+}
+
+void CGraph::AddLap(std::shared_ptr<CLap> newLap) {
+    try {
+        if (!newLap)
+            throw std::invalid_argument("no lap");
+        laps_.Add(std::move(newLap));
+    } catch (const std::exception& error) {
+        MDebug::DebugMessage(std::string("Lap already added to graph - ") + error.what());
+        return;
+    }
+    UpdateGraphDisplay();
+}
+
+void CGraph::RemoveLap(std::int16_t lapNum) {
+    if (lapNum < 1)
+        throw std::out_of_range("Subscript out of range");
+    laps_.Remove(static_cast<std::size_t>(lapNum));
+    UpdateGraphDisplay();
+}
+
+void CGraph::RemoveAllLaps() {
+    laps_ = LapList();
+    UpdateGraphDisplay();
+}
+
+void CGraph::LapSet(LapList laps) {
+    laps_ = std::move(laps);
+    UpdateGraphDisplay();
+}
+
+void CGraph::LoadChannelSet(const QStringList& myChannels) {
+    if (myChannels.isEmpty())
+        return; // the user deselected every channel: keep what is drawn
+    channels_ = myChannels;
+    UpdateGraphDisplay();
+}
+
+void CGraph::GraphNumber(std::int16_t number) {
+    graphNumber_ = number;
+    Form().SetGraphNumber(number);
+}
+
+void CGraph::ChartType(std::int16_t type) {
+    chartType_ = type;
+    UpdateGraphDisplay();
+}
+
+void CGraph::LineWidth(std::int16_t width) {
+    lineWidth_ = width;
+    try {
+        CChartControl& chart = Form().MSChart1();
+        for (int series = 1; series <= chart.SeriesCount(); ++series)
+            chart.SeriesPenWidth(series, width);
+    } catch (const std::exception&) {
+    }
+}
+
+void CGraph::GraphFormWidth(int twips) {
+    formWidth_ = twips;
+    if (GraphForm())
+        form_->Width(twips);
+}
+
+void CGraph::GraphFormHeight(int twips) {
+    formHeight_ = twips;
+    if (GraphForm())
+        form_->Height(twips);
+}
+
+void CGraph::DisplayGraph(bool isDisplayed) {
+    if (!isDisplayed) {
+        Form().Hide();
+        return;
+    }
+    Form().Show();
+    UpdateGraphDisplay();
+}
+
+void CGraph::CloseGraph() {
+    IGraphWindow& form = Form();
+    form.Hide();
+    form.CloseWindow();
+}
+
+void CGraph::PositionGraph(std::int16_t iTop, std::int16_t iLeft) {
+    Form().Top(iTop);
+    Form().Left(iLeft);
+}
+
+void CGraph::SetCaption(const QString& sCaption) {
+    Form().Caption(sCaption);
+}

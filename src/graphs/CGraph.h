@@ -1,0 +1,100 @@
+#pragma once
+
+#include "common/Collection.h"
+#include "session/CLap.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class IGraphWindow;
+
+// The model behind one chart window: an ordered set of laps and a channel set, drawn as one
+// chart column per lap × channel, all laps sharing one sample axis (row j = sample j of every lap).
+class CGraph {
+public:
+    using LapList = Collection<std::shared_ptr<CLap>>;
+
+    CGraph() = default;
+    ~CGraph() = default;
+    CGraph(const CGraph&) = delete;
+    CGraph& operator=(const CGraph&) = delete;
+
+    void UpdateGraphDisplay();
+    // Appends the lap (the same lap may be added twice) and redraws.
+    void AddLap(std::shared_ptr<CLap> newLap);
+    // Removes the lap at the position (from 1) and redraws; throws outside the lap set.
+    void RemoveLap(std::int16_t lapNum);
+    void RemoveAllLaps();
+    // Copies the channel set and redraws; an empty list changes nothing.
+    void LoadChannelSet(const QStringList& myChannels);
+    const QStringList& ChannelSet() const { return channels_; }
+
+    const LapList& LapSet() const { return laps_; }
+    void LapSet(LapList laps);
+
+    std::int16_t GraphNumber() const { return graphNumber_; }
+    void GraphNumber(std::int16_t number);
+    const QString& CaptionPrefix() const { return captionPrefix_; }
+    void CaptionPrefix(QString prefix) { captionPrefix_ = std::move(prefix); }
+    std::int16_t ChartType() const { return chartType_; }
+    void ChartType(std::int16_t type);
+    std::int16_t LineWidth() const { return lineWidth_; }
+    // Sets the pen width of every series the chart has now; no redraw.
+    void LineWidth(std::int16_t width);
+
+    bool IsShowLegend() const { return isShowLegend_; }
+    void IsShowLegend(bool value) { isShowLegend_ = value; }
+    bool ShowLegendChannelLabel() const { return showLegendChannelLabel_; }
+    void ShowLegendChannelLabel(bool value) { showLegendChannelLabel_ = value; }
+    bool ShowXAxisBars() const { return showXAxisBars_; }
+    void ShowXAxisBars(bool value) { showXAxisBars_ = value; }
+    bool ShowYAxisBars() const { return showYAxisBars_; }
+    void ShowYAxisBars(bool value) { showYAxisBars_ = value; }
+    bool ShowBorder() const { return showBorder_; }
+    void ShowBorder(bool value) { showBorder_ = value; }
+
+    IGraphWindow* GraphForm() const { return formGuard_ ? form_ : nullptr; }
+    // The window is not owned: a window closed and deleted elsewhere reads as none.
+    void GraphForm(IGraphWindow* form);
+    int GraphFormWidth() const { return formWidth_; }
+    void GraphFormWidth(int twips);
+    int GraphFormHeight() const { return formHeight_; }
+    void GraphFormHeight(int twips);
+
+    // False hides the window; true shows it and redraws.
+    void DisplayGraph(bool isDisplayed);
+    // Hides the window, then closes it.
+    void CloseGraph();
+    void PositionGraph(std::int16_t iTop, std::int16_t iLeft);
+    void SetCaption(const QString& sCaption);
+
+    // The row label of chart row j: j ÷ 10 with one decimal, in the system's decimal separator.
+    static const QString& RowLabelFor(int row);
+
+private:
+    IGraphWindow& Form() const;
+    void ApplyChartSettings();
+    std::string FirstChannel() const;
+    QString ColumnLabelFor(const CLap& lap, const QString& channel) const;
+
+    LapList laps_;
+    QStringList channels_;
+    std::int16_t graphNumber_ = 0;
+    QString captionPrefix_ = QStringLiteral("Graph - ");
+    std::int16_t chartType_ = 0;
+    std::int16_t lineWidth_ = 1;
+    bool isShowLegend_ = true;
+    bool showLegendChannelLabel_ = true;
+    bool showXAxisBars_ = false;
+    bool showYAxisBars_ = true;
+    bool showBorder_ = false;
+    IGraphWindow* form_ = nullptr;
+    QPointer<QObject> formGuard_;
+    int formWidth_ = 0;
+    int formHeight_ = 0;
+};

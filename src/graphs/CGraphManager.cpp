@@ -1,0 +1,240 @@
+#include "graphs/CGraphManager.h"
+
+#include "diagnostics/MDebug.h"
+#include "graphs/CChartWindow.h"
+#include "graphs/IGraphHost.h"
+#include "graphs/frmGraph.h"
+#include "graphs/frmTractionCircle.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+// Counts the manager's own closing of windows for as long as it lives.
+class ClosingWindows {
+public:
+    explicit ClosingWindows(int& depth) : depth_(depth) { ++depth_; }
+    ~ClosingWindows() { --depth_; }
+    ClosingWindows(const ClosingWindows&) = delete;
+    ClosingWindows& operator=(const ClosingWindows&) = delete;
+
+private:
+    int& depth_;
+};
+
+// The window of a graph stops reporting to the manager (the manager is going away).
+void Silence(CGraph& graph) {
+    if (auto* window = dynamic_cast<CChartWindow*>(graph.GraphForm()))
+        window->Manager(nullptr);
+}
+
+} // namespace
+
+CGraphManager::CGraphManager(IGraphHost& host) : host_(host) {
+    CreateGraph();
+    CreateTractionCircle(false);
+}
+
+CGraphManager::~CGraphManager() {
+    ClosingWindows guard(closingWindows_);
+    // Release: every window is closed without reporting back; the collections go last.
+    for (const GraphList* list : {&graphs_, &tractionCircles_}) {
+        for (const auto& graph : *list) {
+            try {
+                Silence(*graph);
+                graph->DisplayGraph(false);
+                if (IGraphWindow* form = graph->GraphForm())
+                    form->CloseWindow();
+            } catch (const std::exception&) {
+            }
+        }
+    }
+}
+
+CGraph& CGraphManager::GraphAt(std::int16_t position) const {
+    if (position < 1 || static_cast<std::size_t>(position) > graphs_.Count())
+        throw std::out_of_range("Subscript out of range: no graph " + std::to_string(position));
+    return *graphs_.Item(static_cast<std::size_t>(position));
+}
+
+void CGraphManager::CreateGraph() {
+    auto* window = new frmGraph(host_, this);
+    auto graph = std::make_shared<CGraph>();
+    graph->GraphForm(window);
+    graph->GraphNumber(graphIdCounter_);
+    graph->LineWidth(penWidth_);
+    graph->ChartType(3);
+    const double width = (host_.MainWindowWidth() - host_.PanelWidth()) * 0.95;
+    graph->GraphFormWidth(static_cast<int>(std::nearbyint(width)));
+    graphs_.Add(graph);
+    SetGraphIdActive(graph->GraphNumber());
+    ++graphIdCounter_;
+    GraphAt(graphIdActive_).DisplayGraph(true);
+}
+
+void CGraphManager::CreateTractionCircle(bool bDisplay) {
+    auto* window = new frmTractionCircle(host_, this);
+    auto graph = std::make_shared<CGraph>();
+    tractionCircleGraphIdActive_ = 1;
+    graph->GraphForm(window);
+    graph->GraphNumber(1);
+    graph->CaptionPrefix(QStringLiteral("Traction Circle - "));
+    graph->LineWidth(penWidth_);
+    graph->ShowXAxisBars(false);
+    graph->ShowYAxisBars(false);
+    graph->ShowBorder(false);
+    graph->IsShowLegend(true);
+    graph->ShowLegendChannelLabel(false);
+    graph->ChartType(16);
+    graph->LoadChannelSet({QStringLiteral("GForceX*100"), QStringLiteral("GForceY*100")});
+    graph->GraphFormWidth(9000);
+    tractionCircles_.Add(graph);
+    SetTractionCircleGraphIdActive(graph->GraphNumber());
+    tractionCircles_.Item(static_cast<std::size_t>(tractionCircleGraphIdActive_))->DisplayGraph(bDisplay);
+}
+
+CGraph& CGraphManager::GetActiveGraph() {
+    if (graphs_.Empty())
+        CreateGraph();
+    return GraphAt(graphIdActive_);
+}
+
+CGraph& CGraphManager::GetActiveTractionCircleGraph() {
+    if (tractionCircleGraphIdActive_ == 0)
+        CreateTractionCircle(true);
+    return *tractionCircles_.Item(static_cast<std::size_t>(tractionCircleGraphIdActive_));
+}
+
+void CGraphManager::GraphWindowActivated(std::int16_t graphNumber) {
+    if (closingWindows_ == 0)
+        SetGraphIdActive(graphNumber);
+}
+
+void CGraphManager::TractionCircleWindowActivated(std::int16_t graphNumber) {
+    if (closingWindows_ == 0)
+        SetTractionCircleGraphIdActive(graphNumber);
+}
+
+void CGraphManager::SetGraphIdActive(std::int16_t iGraphIdActive) {
+    if (iGraphIdActive > 0)
+        graphIdActive_ = iGraphIdActive;
+}
+
+void CGraphManager::SetTractionCircleGraphIdActive(std::int16_t iGraphIdActive) {
+    if (iGraphIdActive > 0)
+        tractionCircleGraphIdActive_ = iGraphIdActive;
+}
+
+void CGraphManager::SetGraphIdCounter(std::int16_t iGraphId) {
+    if (iGraphId > 0)
+        graphIdCounter_ = iGraphId;
+}
+
+void CGraphManager::CloseGraph(std::int16_t iCloseId, bool bRenumber) {
+    if (closing_)
+        return; // the manager is closing that window itself
+    ClosingWindows guard(closingWindows_);
+    try {
+        GraphAt(iCloseId).DisplayGraph(false);
+        closing_ = true;
+        GraphAt(iCloseId).CloseGraph();
+        graphs_.Remove(static_cast<std::size_t>(iCloseId));
+        closing_ = false;
+        if (graphIdActive_ > 1)
+            --graphIdActive_;
+        if (graphIdCounter_ > 1)
+            --graphIdCounter_;
+        if (bRenumber)
+            Renumber();
+    } catch (const std::exception& error) {
+        closing_ = false;
+        MDebug::ErrorMessage(std::string("CGraphManager::") + "CloseGraph- " + error.what());
+    }
+}
+
+void CGraphManager::CloseGraphOnly(std::int16_t iCloseId) {
+    ClosingWindows guard(closingWindows_);
+    try {
+        GraphAt(iCloseId).DisplayGraph(false);
+        closing_ = true;
+        GraphAt(iCloseId).CloseGraph();
+        closing_ = false;
+        graphs_.Remove(static_cast<std::size_t>(iCloseId));
+    } catch (const std::exception& error) {
+        closing_ = false;
+        MDebug::ErrorMessage(std::string("CGraphManager::") + "CloseGraph- " + error.what());
+    }
+}
+
+void CGraphManager::Renumber() {
+    for (std::size_t position = 1; position <= graphs_.Count(); ++position)
+        graphs_.Item(position)->GraphNumber(static_cast<std::int16_t>(position));
+}
+
+void CGraphManager::CloseAllGraphs() {
+    ClosingWindows guard(closingWindows_);
+    const auto count = static_cast<std::int16_t>(graphs_.Count());
+    for (std::int16_t n = count; n >= 1; --n)
+        CloseGraphOnly(n);
+    SetGraphIdCounter(1);
+}
+
+void CGraphManager::CloseAllGraphsExceptActive() {
+    ClosingWindows guard(closingWindows_);
+    try {
+        const auto count = static_cast<std::int16_t>(graphs_.Count());
+        for (std::int16_t id = count; id >= 1; --id) {
+            if (id == graphIdActive_) {
+                for (const auto& graph : graphs_) {
+                    if (graph->GraphNumber() == id) {
+                        graph->GraphNumber(1);
+                        graph->UpdateGraphDisplay();
+                        break;
+                    }
+                }
+            } else {
+                CloseGraphOnly(id);
+            }
+        }
+        if (graphs_.Count() == 1) {
+            SetGraphIdActive(1);
+            SetGraphIdCounter(2);
+            Renumber();
+        }
+    } catch (const std::exception& error) {
+        MDebug::ErrorMessage(std::string("CGraphManager::") + "CloseAllGraphsExceptActive- " + error.what());
+    }
+}
+
+void CGraphManager::CloseTractionCircleGraph(std::int16_t) {
+    tractionCircleGraphIdActive_ = 0;
+    tractionCircles_.Clear();
+    host_.TractionCircleCaption(QStringLiteral("Traction Circle"));
+}
+
+void CGraphManager::LineWidth(std::int16_t width) {
+    const int pen = (static_cast<int>(width) + 1) * 10;
+    if (pen > std::numeric_limits<std::int16_t>::max() || pen < std::numeric_limits<std::int16_t>::min())
+        throw std::overflow_error("Overflow: line width " + std::to_string(width));
+    lineWidth_ = width;
+    penWidth_ = static_cast<std::int16_t>(pen);
+}
+
+void CGraphManager::SetActiveGraphType(std::int16_t iGraphType) {
+    GraphAt(graphIdActive_).ChartType(iGraphType);
+}
+
+void CGraphManager::SetActiveGraphLineWidth(std::int16_t iLineWidth) {
+    LineWidth(iLineWidth);
+    GraphAt(graphIdActive_).LineWidth(penWidth_);
+}
+
+void CGraphManager::SetActiveTractionCircleGraphLineWidth(std::int16_t iLineWidth) {
+    LineWidth(iLineWidth);
+    if (tractionCircleGraphIdActive_ < 1 ||
+        static_cast<std::size_t>(tractionCircleGraphIdActive_) > tractionCircles_.Count())
+        throw std::out_of_range("Subscript out of range: no traction circle");
+    tractionCircles_.Item(static_cast<std::size_t>(tractionCircleGraphIdActive_))->LineWidth(penWidth_);
+}

@@ -1,0 +1,190 @@
+#include "diagnostics/MDebug.h"
+#include "graphs/CChartControl.h"
+#include "graphs/CGraph.h"
+#include "graphs/CGraphManager.h"
+#include "graphs/GraphTestHost.h"
+#include "graphs/frmGraph.h"
+
+#include <QLineEdit>
+#include <QtTest>
+#include <cmath>
+
+namespace {
+
+QString ColumnLabel(CChartControl& chart, int column) {
+    chart.Column(column);
+    return chart.ColumnLabel();
+}
+
+std::optional<double> Cell(CChartControl& chart, int row, int column) {
+    chart.Row(row);
+    chart.Column(column);
+    return chart.Data();
+}
+
+} // namespace
+
+class TestGraph : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<GraphTestHost> host;
+    std::unique_ptr<CGraphManager> manager;
+
+    CGraph& Graph() { return manager->GetActiveGraph(); }
+    CChartControl& Chart() { return Graph().GraphForm()->MSChart1(); }
+
+private slots:
+    void init() {
+        host = std::make_unique<GraphTestHost>();
+        manager = std::make_unique<CGraphManager>(*host);
+    }
+    void cleanup() {
+        manager.reset();
+        host.reset();
+    }
+
+    void columnLayoutOfTwoLaps() {
+        CGraph& graph = Graph();
+        graph.LoadChannelSet({"RPM", "Speed"});
+        graph.AddLap(MakeLap(1, 3, 120));
+        graph.AddLap(MakeLap(2, 1, 95, 5000));
+        CChartControl& chart = Chart();
+        QCOMPARE(chart.ColumnCount(), 4);
+        QCOMPARE(chart.RowCount(), 120);
+        QCOMPARE(ColumnLabel(chart, 1), QStringLiteral("Session: 1 - Lap: 3 - RPM"));
+        QCOMPARE(ColumnLabel(chart, 2), QStringLiteral("Session: 1 - Lap: 3 - Speed"));
+        QCOMPARE(ColumnLabel(chart, 3), QStringLiteral("Session: 2 - Lap: 1 - RPM"));
+        QCOMPARE(ColumnLabel(chart, 4), QStringLiteral("Session: 2 - Lap: 1 - Speed"));
+        QLocale locale = QLocale::system();
+        for (int row : {1, 10, 95, 96, 120}) {
+            chart.Row(row);
+            QCOMPARE(chart.RowLabel(), locale.toString(row / 10.0, 'f', 1));
+        }
+        QCOMPARE(Cell(chart, 1, 1), std::optional<double>(1001));
+        QCOMPARE(Cell(chart, 120, 1), std::optional<double>(1120)); // the last sample is drawn
+        QCOMPARE(Cell(chart, 120, 2), std::optional<double>(120));
+        QCOMPARE(Cell(chart, 95, 3), std::optional<double>(5095));
+        QCOMPARE(Cell(chart, 96, 3), std::optional<double>()); // past the shorter lap: not written
+        QCOMPARE(Cell(chart, 120, 4), std::optional<double>());
+    }
+
+    void lapsBeforeAnyChannel() {
+        CGraph& graph = Graph();
+        MDebug::Capture capture;
+        graph.AddLap(MakeLap(1, 1, 50));
+        QVERIFY(capture.Has(MDebug::Channel::Debug, "CGraph::UpdateGraphDisplay- "));
+        QCOMPARE(Chart().RowCount(), 1);
+        QCOMPARE(graph.GraphForm()->Caption(), QStringLiteral("Graph - 1"));
+        graph.AddLap(MakeLap(1, 2, 60));
+        graph.LoadChannelSet({"Speed"});
+        QCOMPARE(Chart().ColumnCount(), 2);
+        QCOMPARE(Chart().RowCount(), 60);
+    }
+
+    void emptiedLapSetKeepsColumns() {
+        CGraph& graph = Graph();
+        graph.LoadChannelSet({"RPM", "Speed"});
+        graph.AddLap(MakeLap(1, 1, 40));
+        graph.RemoveAllLaps();
+        QCOMPARE(Chart().RowCount(), 1);
+        QCOMPARE(Chart().ColumnCount(), 2);
+        QCOMPARE(ColumnLabel(Chart(), 2), QStringLiteral("Session: 1 - Lap: 1 - Speed"));
+    }
+
+    void sameLapTwiceAndLegendWithoutChannel() {
+        CGraph& graph = Graph();
+        auto lap = MakeLap(1, 4, 30);
+        graph.LoadChannelSet({"RPM", "Speed"});
+        graph.AddLap(lap);
+        graph.AddLap(lap);
+        QCOMPARE(Chart().ColumnCount(), 4);
+        QCOMPARE(ColumnLabel(Chart(), 3), ColumnLabel(Chart(), 1));
+        graph.ShowLegendChannelLabel(false);
+        graph.UpdateGraphDisplay();
+        QCOMPARE(ColumnLabel(Chart(), 1), QStringLiteral("Session: 1 - Lap: 4"));
+        QCOMPARE(ColumnLabel(Chart(), 2), QStringLiteral("Session: 1 - Lap: 4"));
+    }
+
+    void secondChannelLongerThanFirst() {
+        // Rows follow the first channel only.
+        auto lap = MakeLap(1, 1, 30);
+        auto rows = lap->GetLapData().ToList();
+        for (int k = 0; k < 10; ++k)
+            rows.push_back("  7 ");
+        lap->LetLapData(TextLines::FromList(rows));
+        Graph().LoadChannelSet({"RPM", "Speed"});
+        Graph().AddLap(lap);
+        QCOMPARE(Chart().RowCount(), 30);
+    }
+
+    void emptyChannelSetChangesNothing() {
+        Graph().LoadChannelSet({"RPM"});
+        Graph().AddLap(MakeLap(1, 1, 20));
+        Graph().LoadChannelSet({});
+        QCOMPARE(Graph().ChannelSet(), QStringList{"RPM"});
+        QCOMPARE(Chart().ColumnCount(), 1);
+    }
+
+    void newGraphAppearance() {
+        CChartControl& chart = Chart();
+        QCOMPARE(chart.ChartType(), 3);
+        QVERIFY(chart.ShowLegend());
+        QCOMPARE(chart.LegendLocationType(), 4);
+        QCOMPARE(chart.LegendHorzAlignment(), 0);
+        QCOMPARE(chart.BackdropFillColor(), QColor(255, 255, 255));
+        QCOMPARE(chart.BackdropFillStyle(), 1);
+        QCOMPARE(chart.PlotBackdropFillColor(), QColor(255, 255, 255));
+        QCOMPARE(chart.PlotBackdropFillStyle(), 1);
+        QCOMPARE(chart.AxisGridMajorPenStyle(0), 0);
+        QCOMPARE(chart.AxisTickStyle(0), 0);
+        QVERIFY(chart.AxisGridMajorPenStyle(1) != 0); // the Y axis keeps the chart's default
+        QCOMPARE(chart.WallPenStyle(), 0);
+        QVERIFY(chart.AllowSelections());
+        QVERIFY(!chart.AllowSeriesSelection());
+    }
+
+    void penWidths() {
+        Graph().LoadChannelSet({"RPM", "Speed"});
+        Graph().AddLap(MakeLap(1, 1, 20));
+        Graph().LineWidth(40);
+        for (int series = 1; series <= Chart().SeriesCount(); ++series)
+            QCOMPARE(Chart().SeriesPenWidth(series), 40);
+        Graph().AddLap(MakeLap(1, 2, 20)); // a redraw gives the new series the graph's width too
+        QCOMPARE(Chart().SeriesCount(), 4);
+        QCOMPARE(Chart().SeriesPenWidth(4), 40);
+    }
+
+    void everyChartTypeDraws_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("series");
+        for (int type : {3, 2, 1, 0, 5, 4})
+            QTest::newRow(qPrintable(QString::number(type))) << type << 4;
+        QTest::newRow("16") << 16 << 2;
+    }
+    void everyChartTypeDraws() {
+        QFETCH(int, type);
+        QFETCH(int, series);
+        Graph().LoadChannelSet({"GForceX*100", "GForceY*100"});
+        Graph().AddLap(MakeLap(1, 1, 200));
+        Graph().AddLap(MakeLap(2, 1, 150));
+        Graph().ChartType(static_cast<std::int16_t>(type));
+        Chart().Refresh();
+        QCOMPARE(Chart().SeriesCount(), series);
+        QVERIFY(!Chart().grab().isNull());
+    }
+
+    void secondsBoxShowsTheSelectedRow() {
+        Graph().LoadChannelSet({"RPM"});
+        Graph().AddLap(MakeLap(1, 1, 200));
+        auto* window = dynamic_cast<frmGraph*>(Graph().GraphForm());
+        QVERIFY(window);
+        int cancel = 0;
+        emit Chart().PointSelected(1, 125, 0, &cancel);
+        QCOMPARE(window->txtCurrentValue->text(), QLocale::system().toString(12.5, 'f', 1));
+        Graph().UpdateGraphDisplay(); // redraws keep the value
+        QCOMPARE(window->txtCurrentValue->text(), QLocale::system().toString(12.5, 'f', 1));
+    }
+};
+
+QTEST_MAIN(TestGraph)
+#include "tst_Graph.moc"
