@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QListWidget>
+
+#include <string>
+#include <vector>
+
+class QKeyEvent;
+class QMouseEvent;
+
+// The list box of every dialog: plain text entries at positions from 0, extended multiple
+// selection (click and drag, Ctrl-click, Shift-click), and one notification, Clicked, for the
+// dialogs' click handling.
+//
+// Clicked is emitted once after each mouse or keyboard event of the user that changed the
+// selection, and once for every Selected(index, value) made by code, whether or not the entry's
+// state changed, exactly as a click would run it. Filling, clearing and removing entries are
+// quiet. Entry texts are bytes (Latin-1 at the widget).
+//
+// A position outside 0..ListCount()-1 throws std::out_of_range and changes nothing.
+class CListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit CListBox(QWidget* parent = nullptr);
+
+    int ListCount() const { return count(); }
+    std::string List(int index) const;
+    void List(int index, const std::string& text);
+    bool Selected(int index) const;
+    void Selected(int index, bool value);
+    int SelCount() const;
+    // The current entry (the focus rectangle), -1 when there is none.
+    int ListIndex() const { return currentRow(); }
+    // The first entry in the visible part; setting it scrolls that entry to the top.
+    int TopIndex() const;
+    void TopIndex(int index);
+    bool Sorted() const { return isSortingEnabled(); }
+    void Sorted(bool value);
+
+    void AddItem(const std::string& text);
+    void RemoveItem(int index);
+    void Clear() { clear(); }
+
+    // Positions of all selected entries, ascending, read from the selection model in one request.
+    std::vector<int> SelectedPositions() const;
+
+signals:
+    void Clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Runs one input event and emits Clicked once when it changed the selection.
+    template <typename Handler> void UserInput(Handler&& handler);
+    QListWidgetItem* CheckedItem(int index) const;
+
+    int userInputDepth_ = 0;
+    int selectionChanges_ = 0;
+};

@@ -1,0 +1,383 @@
+#include "dialogs/frmLapTimes.h"
+
+#include "common/NumberConversion.h"
+#include "diagnostics/MDebug.h"
+#include "dialogs/CListBox.h"
+#include "dialogs/CListManager.h"
+#include "platform/MessageBox.h"
+#include "platform/Twips.h"
+#include "session/CUtils.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+// Where and how big the window is each time it is loaded, in twips.
+constexpr int WindowLeft = 2500;
+constexpr int WindowTop = 2500;
+constexpr int WindowWidth = 7150;
+constexpr int WindowHeight = 6795;
+
+QString FromBytes(const std::string& text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+std::string Word(const std::string& entry, int n) {
+    return std::string(CUtils::GetFieldVal(entry, n).value_or(""));
+}
+
+QLabel* BoldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QPushButton* Button(const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    // Enter in the entry box adds or updates a lap; no button may take it.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+frmLapTimes::frmLapTimes(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setWindowTitle(QStringLiteral("Lap Times"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+frmLapTimes::~frmLapTimes() = default;
+
+void frmLapTimes::SessionHeading(const std::string& label) {
+    EnsureLoaded();
+    lblSessionHeading->setText(FromBytes(label));
+}
+
+void frmLapTimes::LetLapTimes(const LapTimesList& vData) {
+    arsLapTimes_ = vData;
+    nextLapNumber_ = LapNumberAfterLast();
+    EnsureLoaded();
+    RefreshLapList();
+}
+
+LapTimesList frmLapTimes::DisplayDialog() {
+    EnsureLoaded();
+    if (OnShown) {
+        QTimer::singleShot(0, this, [this, hook = OnShown] { hook(*this); });
+    }
+    txtNewLap->setFocus();
+    exec();
+    Unload();
+    return arsLapTimes_;
+}
+
+void frmLapTimes::focusInEvent(QFocusEvent* event) {
+    QDialog::focusInEvent(event);
+    if (txtNewLap)
+        txtNewLap->setFocus();
+}
+
+void frmLapTimes::EnsureLoaded() {
+    if (!IsLoaded())
+        Load();
+}
+
+void frmLapTimes::Load() {
+    BuildControls();
+    move(Twips::ToPixelsX(WindowLeft), Twips::ToPixelsY(WindowTop));
+    setFixedSize(Twips::ToPixelsX(WindowWidth), Twips::ToPixelsY(WindowHeight));
+    nextLapNumber_ = 1;
+    RefreshLapList();
+    txtNewLap->setFocus();
+}
+
+void frmLapTimes::Unload() {
+    hide();
+    delete body_;
+    body_ = nullptr;
+    lblSessionHeading = lblInfo1 = lblInfo2 = lblEnterNewLap = lblModifyLap = lblLapsList = lblDeleteLaps =
+        nullptr;
+    Frame1 = nullptr;
+    txtNewLap = nullptr;
+    cmdAddLap = cmdModifyLap = cmdMoveUp = cmdMoveDown = cmdDeleteLaps = cmdCancel = cmdOK = nullptr;
+    lstLapTimes = nullptr;
+}
+
+void frmLapTimes::BuildControls() {
+    body_ = new QWidget(this);
+    layout()->addWidget(body_);
+
+    lblSessionHeading = new QLabel(QStringLiteral("Session "), body_);
+    QFont headingFont = lblSessionHeading->font();
+    headingFont.setBold(true);
+    headingFont.setPointSizeF(9.75);
+    lblSessionHeading->setFont(headingFont);
+    lblInfo1 = new QLabel(QStringLiteral("Please enter your lap-times for the session."), body_);
+    lblInfo2 = new QLabel(
+        QStringLiteral("Lap times will be rounded to nearest hundredth of a second - e.g.: 14.627 --> 14.63"),
+        body_);
+    lblInfo2->setWordWrap(true);
+
+    Frame1 = new QGroupBox(QStringLiteral("Hit 'Enter' key to add lap (or click 'Add' button)"), body_);
+    lblEnterNewLap = BoldLabel(QStringLiteral("Enter laps here:"), Frame1);
+    txtNewLap = new QLineEdit(Frame1);
+    cmdAddLap = Button(QStringLiteral("Add -->"), Frame1);
+    cmdModifyLap = Button(QStringLiteral("Update -->"), Frame1);
+    cmdModifyLap->setEnabled(false);
+    lblModifyLap =
+        new QLabel(QStringLiteral("To modify a lap from the list, select that lap only, change the value "
+                                  "above and hit 'Enter' key or click 'Update' button."),
+                   Frame1);
+    lblModifyLap->setWordWrap(true);
+    lblDeleteLaps =
+        new QLabel(QStringLiteral("Deletes selected lap, and renumbers all subsequent laps."), Frame1);
+    lblDeleteLaps->setWordWrap(true);
+    cmdDeleteLaps = Button(QStringLiteral("<-- Delete"), Frame1);
+    cmdDeleteLaps->setEnabled(false);
+
+    auto* entryButtons = new QHBoxLayout;
+    entryButtons->addWidget(cmdAddLap);
+    entryButtons->addWidget(cmdModifyLap);
+    auto* frameLayout = new QVBoxLayout(Frame1);
+    frameLayout->addWidget(lblEnterNewLap);
+    frameLayout->addWidget(txtNewLap);
+    frameLayout->addLayout(entryButtons);
+    frameLayout->addWidget(lblModifyLap);
+    frameLayout->addStretch(1);
+    frameLayout->addWidget(lblDeleteLaps);
+    frameLayout->addWidget(cmdDeleteLaps);
+
+    lblLapsList = BoldLabel(QStringLiteral("Laps:"), body_);
+    lstLapTimes = new CListBox(body_);
+    cmdMoveUp = Button(QStringLiteral("Move Up"), body_);
+    cmdMoveDown = Button(QStringLiteral("Move Down"), body_);
+    auto* moveButtons = new QHBoxLayout;
+    moveButtons->addWidget(cmdMoveUp);
+    moveButtons->addWidget(cmdMoveDown);
+    auto* listLayout = new QVBoxLayout;
+    listLayout->addWidget(lblLapsList);
+    listLayout->addWidget(lstLapTimes, 1);
+    listLayout->addLayout(moveButtons);
+
+    cmdCancel = Button(QStringLiteral("Cancel"), body_);
+    cmdOK = Button(QStringLiteral("OK"), body_);
+    auto* closeButtons = new QHBoxLayout;
+    closeButtons->addStretch(1);
+    closeButtons->addWidget(cmdOK);
+    closeButtons->addWidget(cmdCancel);
+
+    auto* grid = new QGridLayout(body_);
+    grid->addWidget(lblSessionHeading, 0, 0, 1, 2);
+    grid->addWidget(lblInfo1, 1, 0, 1, 2);
+    grid->addWidget(lblInfo2, 2, 0, 1, 2);
+    grid->addWidget(Frame1, 3, 0);
+    grid->addLayout(listLayout, 3, 1);
+    grid->addLayout(closeButtons, 4, 0, 1, 2);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+
+    connect(lstLapTimes, &CListBox::Clicked, this,
+            [this] { Guarded("lstLapTimes_Click", [this] { lstLapTimes_Click(); }); });
+    connect(txtNewLap, &QLineEdit::textChanged, this,
+            [this] { Guarded("txtNewLap_Change", [this] { txtNewLap_Change(); }); });
+    connect(txtNewLap, &QLineEdit::returnPressed, this,
+            [this] { Guarded("txtNewLap_KeyPress", [this] { txtNewLap_KeyPress(); }); });
+    connect(cmdAddLap, &QPushButton::clicked, this,
+            [this] { Guarded("cmdAddLap_Click", [this] { cmdAddLap_Click(); }); });
+    connect(cmdModifyLap, &QPushButton::clicked, this,
+            [this] { Guarded("cmdModifyLap_Click", [this] { cmdModifyLap_Click(); }); });
+    connect(cmdDeleteLaps, &QPushButton::clicked, this,
+            [this] { Guarded("cmdDeleteLaps_Click", [this] { cmdDeleteLaps_Click(); }); });
+    connect(cmdMoveUp, &QPushButton::clicked, this,
+            [this] { Guarded("cmdMoveUp_Click", [this] { cmdMoveUp_Click(); }); });
+    connect(cmdMoveDown, &QPushButton::clicked, this,
+            [this] { Guarded("cmdMoveDown_Click", [this] { cmdMoveDown_Click(); }); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+}
+
+void frmLapTimes::Guarded(const char* operation, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        MDebug::ErrorMessage(std::string("frmLapTimes::") + operation + " - " + error.what());
+    }
+}
+
+std::string frmLapTimes::EntryText() const {
+    return txtNewLap->text().toLatin1().toStdString();
+}
+
+void frmLapTimes::EntryText(const std::string& text) {
+    txtNewLap->setText(FromBytes(text));
+}
+
+void frmLapTimes::lstLapTimes_Click() {
+    std::vector<std::string> selected;
+    const std::int32_t k = CListManager().ListBoxSelectedItems(*lstLapTimes, selected);
+    selectedLapNumbers_.clear();
+    for (const std::string& entry : selected) {
+        const auto number = NumberConversion::ToInt16(Word(entry, 0));
+        if (!number)
+            throw std::invalid_argument("the entry \"" + entry + "\" has no lap number");
+        selectedLapNumbers_.push_back(*number);
+    }
+    const bool single = k == 1;
+    cmdModifyLap->setEnabled(single);
+    cmdMoveUp->setEnabled(single);
+    cmdMoveDown->setEnabled(single);
+    cmdAddLap->setEnabled(!single);
+    if (single) {
+        EntryText(Word(selected.front(), 2));
+        txtNewLap->setFocus();
+    } else {
+        EntryText({});
+    }
+    // Decided after the entry box changed, which disables it.
+    cmdDeleteLaps->setEnabled(k >= 1);
+}
+
+void frmLapTimes::txtNewLap_Change() {
+    cmdDeleteLaps->setEnabled(false);
+}
+
+void frmLapTimes::txtNewLap_KeyPress() {
+    if (txtNewLap->text().isEmpty())
+        return;
+    if (cmdAddLap->isEnabled())
+        cmdAddLap_Click();
+    else
+        cmdModifyLap_Click();
+}
+
+void frmLapTimes::cmdAddLap_Click() {
+    if (txtNewLap->text().isEmpty())
+        return;
+    const std::string cleaned = CleanLapTime(EntryText());
+    if (!cleaned.empty() && nextLapNumber_ <= MaxLapNumber) {
+        if (arsLapTimes_.size() < static_cast<std::size_t>(nextLapNumber_))
+            arsLapTimes_.resize(static_cast<std::size_t>(nextLapNumber_));
+        arsLapTimes_[static_cast<std::size_t>(nextLapNumber_ - 1)] = cleaned;
+        ++nextLapNumber_;
+        RefreshLapList();
+    } else {
+        ShowRejection();
+    }
+    EntryText({});
+    txtNewLap->setFocus();
+}
+
+void frmLapTimes::cmdModifyLap_Click() {
+    if (txtNewLap->text().isEmpty())
+        return;
+    const std::string cleaned = CleanLapTime(EntryText());
+    if (cleaned.empty()) {
+        ShowRejection();
+    } else if (!selectedLapNumbers_.empty()) {
+        const int lap = selectedLapNumbers_.front();
+        if (lap >= 1 && static_cast<std::size_t>(lap) <= arsLapTimes_.size())
+            arsLapTimes_[static_cast<std::size_t>(lap - 1)] = cleaned;
+    }
+    RefreshLapList();
+    EntryText({});
+    cmdModifyLap->setEnabled(false);
+    cmdAddLap->setEnabled(true);
+}
+
+void frmLapTimes::cmdDeleteLaps_Click() {
+    // Each deletion moves the later laps down by one, so the j-th selected lap (counted from 0)
+    // now sits j places lower.
+    for (std::size_t j = 0; j < selectedLapNumbers_.size(); ++j) {
+        const std::int64_t lap = selectedLapNumbers_[j] - static_cast<std::int64_t>(j);
+        if (lap < 1 || static_cast<std::size_t>(lap) > arsLapTimes_.size())
+            continue;
+        std::move(arsLapTimes_.begin() + lap, arsLapTimes_.end(), arsLapTimes_.begin() + (lap - 1));
+        arsLapTimes_.back().clear();
+        if (arsLapTimes_.size() > 1)
+            arsLapTimes_.pop_back();
+    }
+    nextLapNumber_ = LapNumberAfterLast();
+    RefreshLapList();
+    EntryText({});
+    cmdDeleteLaps->setEnabled(false);
+    cmdModifyLap->setEnabled(false);
+    cmdAddLap->setEnabled(true);
+}
+
+// One past the last element; a single empty element (what deleting every lap leaves) is no lap.
+std::int32_t frmLapTimes::LapNumberAfterLast() const {
+    if (arsLapTimes_.size() == 1 && arsLapTimes_.front().empty())
+        return 1;
+    return static_cast<std::int32_t>(std::min<std::size_t>(arsLapTimes_.size() + 1, MaxLapNumber + 1));
+}
+
+void frmLapTimes::MoveLap(bool up) {
+    const std::vector<int> positions = lstLapTimes->SelectedPositions();
+    const int from = positions.empty() ? 0 : positions.front();
+    if (up)
+        CListManager().MoveItemUp(*lstLapTimes);
+    else
+        CListManager().MoveItemDown(*lstLapTimes);
+    RebuildLapTimesFromList();
+    const int count = lstLapTimes->ListCount();
+    if (count == 0)
+        return;
+    const int target = std::clamp(up ? from - 1 : from + 1, 0, count - 1);
+    lstLapTimes->Selected(target, true);
+    lstLapTimes->scrollToItem(lstLapTimes->item(target));
+}
+
+void frmLapTimes::RebuildLapTimesFromList() {
+    LapTimesList rebuilt;
+    rebuilt.reserve(arsLapTimes_.size());
+    for (int i = 0; i < lstLapTimes->ListCount(); ++i)
+        rebuilt.push_back(Word(lstLapTimes->List(i), 2));
+    // Times past the last lap number that fits are never listed; they are kept as they were.
+    if (arsLapTimes_.size() > MaxLapNumber)
+        rebuilt.insert(rebuilt.end(), arsLapTimes_.begin() + MaxLapNumber, arsLapTimes_.end());
+    arsLapTimes_ = std::move(rebuilt);
+    RefreshLapList();
+}
+
+void frmLapTimes::RefreshLapList() {
+    lstLapTimes->Clear();
+    // Every lap with a time is listed, also when lap 1 has none: a lap that is kept but never
+    // shown could be neither seen nor corrected.
+    const std::size_t last = std::min<std::size_t>(arsLapTimes_.size(), MaxLapNumber);
+    for (std::size_t n = 1; n <= last; ++n) {
+        if (!arsLapTimes_[n - 1].empty())
+            lstLapTimes->AddItem(std::to_string(n) + " - " + arsLapTimes_[n - 1]);
+    }
+    if (lstLapTimes->ListCount() > 0)
+        lstLapTimes->TopIndex(lstLapTimes->ListCount() - 1);
+}
+
+std::string frmLapTimes::CleanLapTime(const std::string& text) const {
+    return CUtils::FormatSingleDecimal(CUtils::StripNonNumeric(text, "."));
+}
+
+void frmLapTimes::ShowRejection() {
+    Platform::ShowMessage(MessageIcon::Information,
+                          QStringLiteral("Please enter a valid lap time, e.g.: 14.93\n"
+                                         "Only numbers and a decimal '.' character are allowed"),
+                          windowTitle());
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "session/SessionLinks.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CListBox;
+class QFocusEvent;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The lap times dialog: the user types, corrects, deletes and reorders the lap times of one
+// session. One object serves the whole run; its fields (the lap times, the next lap number,
+// the session number) outlive the window. The controls exist only while the window is loaded:
+// the first touch of a control (the heading, the lap times) loads it, and closing it by OK,
+// Cancel or the close box unloads it, so every opening starts from the controls' initial state.
+//
+// Lap times are kept as in the session: element 0 is lap 1. An empty element is a lap without
+// a time; it is not listed and its number is skipped.
+class frmLapTimes : public QDialog, public ILapTimesDialog {
+    Q_OBJECT
+public:
+    // Lap numbers are 16-bit: a lap beyond this one is refused.
+    static constexpr int MaxLapNumber = 32767;
+
+    explicit frmLapTimes(QWidget* parent = nullptr);
+    ~frmLapTimes() override;
+
+    // ILapTimesDialog, in the order the session calls it.
+    void SessionHeading(const std::string& label) override;
+    void LetLapTimes(const LapTimesList& vData) override;
+    void SessionNumber(std::int16_t number) override { sessionNumber_ = number; }
+    // Loads the window if needed, runs it modally and, after it has closed (however), returns the
+    // lap times as the user left them.
+    LapTimesList DisplayDialog() override;
+
+    std::int16_t SessionNumber() const { return sessionNumber_; }
+    LapTimesList GetLapTimes() const { return arsLapTimes_; }
+    // The number the next added lap gets; MaxLapNumber + 1 when no further lap fits.
+    std::int32_t NextLapNumber() const { return nextLapNumber_; }
+    // Lap numbers of the entries selected at the last selection change, in list order.
+    const std::vector<std::int16_t>& SelectedLapNumbers() const { return selectedLapNumbers_; }
+    bool IsLoaded() const { return lstLapTimes != nullptr; }
+
+    // Runs right after the window is shown by DisplayDialog, inside its modal loop: tests type,
+    // click and close the dialog from here.
+    static inline std::function<void(frmLapTimes&)> OnShown;
+
+    // The controls; null while the window is not loaded.
+    QLabel* lblSessionHeading = nullptr;
+    QLabel* lblInfo1 = nullptr;
+    QLabel* lblInfo2 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QLabel* lblEnterNewLap = nullptr;
+    QLineEdit* txtNewLap = nullptr;
+    QPushButton* cmdAddLap = nullptr;
+    QPushButton* cmdModifyLap = nullptr;
+    QLabel* lblModifyLap = nullptr;
+    QLabel* lblLapsList = nullptr;
+    CListBox* lstLapTimes = nullptr;
+    QPushButton* cmdMoveUp = nullptr;
+    QPushButton* cmdMoveDown = nullptr;
+    QLabel* lblDeleteLaps = nullptr;
+    QPushButton* cmdDeleteLaps = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdOK = nullptr;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void EnsureLoaded();
+    void Load();
+    void Unload();
+    void BuildControls();
+
+    void lstLapTimes_Click();
+    void txtNewLap_Change();
+    void txtNewLap_KeyPress();
+    void cmdAddLap_Click();
+    void cmdModifyLap_Click();
+    void cmdDeleteLaps_Click();
+    void cmdMoveUp_Click() { MoveLap(true); }
+    void cmdMoveDown_Click() { MoveLap(false); }
+    void cmdOK_Click() { close(); }
+    void cmdCancel_Click() { close(); }
+
+    // A typed time reduced to digits and one ".", with two decimals; "" when it is not a time.
+    std::string CleanLapTime(const std::string& text) const;
+    void ShowRejection();
+    void RefreshLapList();
+    void RebuildLapTimesFromList();
+    void MoveLap(bool up);
+    std::int32_t LapNumberAfterLast() const;
+    std::string EntryText() const;
+    void EntryText(const std::string& text);
+    // Runs a handler so that no failure reaches the event loop.
+    void Guarded(const char* operation, const std::function<void()>& handler);
+
+    LapTimesList arsLapTimes_;
+    std::int32_t nextLapNumber_ = 1;
+    std::vector<std::int16_t> selectedLapNumbers_;
+    std::int16_t sessionNumber_ = 0;
+    QWidget* body_ = nullptr; // owns every control while the window is loaded
+};
