@@ -1,0 +1,109 @@
+#include "dialogs/frmSaveAs.h"
+
+#include "dialogs/CListBox.h"
+
+#include <QDir>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+frmSaveAs::frmSaveAs(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
+    setWindowTitle(QStringLiteral("Save As..."));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+frmSaveAs::~frmSaveAs() = default;
+
+void frmSaveAs::EnsureLoaded() {
+    if (!IsLoaded())
+        Load();
+}
+
+void frmSaveAs::DisplayDialog() {
+    EnsureLoaded();
+    if (OnShown) {
+        QTimer::singleShot(0, this, [this, hook = OnShown] { hook(*this); });
+    }
+    exec();
+    Unload();
+}
+
+void frmSaveAs::Load() {
+    body_ = new QWidget(this);
+    layout()->addWidget(body_);
+
+    Frame1 = new QGroupBox(QStringLiteral("Save Session Details"), body_);
+    Label2 = new QLabel(QStringLiteral("Select a Session to save as new file:"), Frame1);
+    lstSessions = new CListBox(Frame1);
+    Label1 = new QLabel(QStringLiteral("Enter new filename:"), Frame1);
+    txtFilename = new QLineEdit(QStringLiteral("<Enter New Filename Here>"), Frame1);
+    auto* sessionLayout = new QVBoxLayout(Frame1);
+    sessionLayout->addWidget(Label2);
+    sessionLayout->addWidget(lstSessions, 1);
+    sessionLayout->addWidget(Label1);
+    sessionLayout->addWidget(txtFilename);
+
+    Frame3 = new QGroupBox(QStringLiteral("Select folder"), body_);
+    // Read-only by default: the view can neither rename nor remove anything.
+    folders_ = new QFileSystemModel(body_);
+    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    Dir1 = new QListView(Frame3);
+    Dir1->setModel(folders_);
+    Dir1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Dir1->setRootIndex(folders_->setRootPath(QDir::currentPath()));
+    auto* folderLayout = new QVBoxLayout(Frame3);
+    folderLayout->addWidget(Dir1);
+
+    Frame2 = new QGroupBox(QStringLiteral("Target Details"), body_);
+    Label4 = new QLabel(QStringLiteral("Folder and filename to be saved:"), Frame2);
+    QFont bold = Label4->font();
+    bold.setBold(true);
+    Label4->setFont(bold);
+    Label3 = new QLabel(QStringLiteral("Label3"), Frame2);
+    auto* targetLayout = new QVBoxLayout(Frame2);
+    targetLayout->addWidget(Label4);
+    targetLayout->addWidget(Label3);
+
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), body_);
+    cmsSaveAs = new QPushButton(QStringLiteral("Save"), body_);
+    cmdCancel->setAutoDefault(false);
+    cmsSaveAs->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdCancel);
+    buttons->addWidget(cmsSaveAs);
+
+    auto* grid = new QGridLayout(body_);
+    grid->addWidget(Frame1, 0, 0);
+    grid->addWidget(Frame3, 0, 1);
+    grid->addWidget(Frame2, 1, 0, 1, 2);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->setRowStretch(0, 1);
+
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { close(); });
+    connect(cmsSaveAs, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void frmSaveAs::Unload() {
+    hide();
+    delete body_;
+    body_ = nullptr;
+    folders_ = nullptr;
+    Frame1 = Frame2 = Frame3 = nullptr;
+    Label1 = Label2 = Label3 = Label4 = nullptr;
+    lstSessions = nullptr;
+    txtFilename = nullptr;
+    Dir1 = nullptr;
+    cmdCancel = cmsSaveAs = nullptr;
+}
