@@ -1,0 +1,363 @@
+#include "dialogs/frmLapsStartRow.h"
+
+#include "diagnostics/MDebug.h"
+#include "dialogs/CListBox.h"
+#include "dialogs/CListManager.h"
+#include "dialogs/DialogContext.h"
+#include "graphs/CChartControl.h"
+#include "platform/Twips.h"
+#include "session/CLap.h"
+#include "session/CUtils.h"
+
+#include <QColor>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStringList>
+#include <QTimer>
+
+#include <exception>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Where and how big the window is each time it is loaded, and where its controls sit, in twips.
+constexpr int WindowTop = 3000;
+constexpr double WindowLeftShare = 0.7; // of the environment panel's width
+constexpr int WindowWidth = 13000;
+constexpr int WindowHeight = 8400;
+
+struct Place {
+    int left, top, width, height;
+};
+constexpr Place Label2Place{400, 120, 12000, 285};
+constexpr Place Label1Place{400, 420, 12000, 285};
+constexpr Place FramePlace{400, 840, 4440, 7000};
+// Inside the frame.
+constexpr Place ListPlace{120, 360, 2100, 6200};
+constexpr Place SavePlace{2340, 360, 1980, 495};
+constexpr Place CancelPlace{2340, 6065, 1980, 495};
+// Right of the frame.
+constexpr Place ChartPlace{5040, 840, 7560, 7160};
+
+constexpr int Margin = 400;
+constexpr int FrameBottomMargin = 600; // 1.5 margins: the frame caption takes room at its top
+
+constexpr int SeriesPenWidth = 10;
+
+void SetPlace(QWidget* widget, const Place& place) {
+    widget->setGeometry(Twips::ToPixelsX(place.left), Twips::ToPixelsY(place.top),
+                        Twips::ToPixelsX(place.width), Twips::ToPixelsY(place.height));
+}
+
+int Top(const QWidget* widget) {
+    return Twips::FromPixelsY(widget->y());
+}
+int Left(const QWidget* widget) {
+    return Twips::FromPixelsX(widget->x());
+}
+int Height(const QWidget* widget) {
+    return Twips::FromPixelsY(widget->height());
+}
+
+void CheckSize(int twips) {
+    if (twips < 0)
+        throw std::invalid_argument("a size of " + std::to_string(twips) + " twips is negative");
+}
+
+void SetHeight(QWidget* widget, int twips) {
+    CheckSize(twips);
+    widget->resize(widget->width(), Twips::ToPixelsY(twips));
+}
+
+void SetWidth(QWidget* widget, int twips) {
+    CheckSize(twips);
+    widget->resize(Twips::ToPixelsX(twips), widget->height());
+}
+
+// One layout step; a step that fails (a size would be negative) is skipped.
+template <typename Step> void LayoutStep(Step&& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+QPushButton* Button(const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QLabel* BoldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+frmLapsStartRow::frmLapsStartRow(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Set Laps Start Row"));
+    setSizeGripEnabled(true);
+}
+
+frmLapsStartRow::~frmLapsStartRow() = default;
+
+std::int32_t frmLapsStartRow::DisplayDialog(const LapCollection& cllLaps, const std::vector<std::string>&,
+                                            std::int32_t lLapsStartRow, std::int32_t lDataStartRow) {
+    ChartChannels_ = {"RPM"};
+    StartRow_ = lLapsStartRow;
+    dataStartRow_ = lDataStartRow;
+    ShowLapsStartRowForm(cllLaps);
+    EnsureLoaded(); // also when filling failed before touching a control
+    if (OnShown) {
+        QTimer::singleShot(0, this, [this, hook = OnShown] { hook(*this); });
+    }
+    hide();
+    exec();
+    Unload();
+    return StartRow_;
+}
+
+void frmLapsStartRow::EnsureLoaded() {
+    if (!IsLoaded())
+        Load();
+}
+
+void frmLapsStartRow::Load() {
+    BuildControls();
+    const int left = static_cast<int>(WindowLeftShare * DialogContext::PanelWidth());
+    move(Twips::ToPixelsX(left), Twips::ToPixelsY(WindowTop));
+    resize(Twips::ToPixelsX(WindowWidth), Twips::ToPixelsY(WindowHeight));
+    // A hidden window gets its resize event only when shown: lay out for the size now.
+    body_->setGeometry(rect());
+    ResizeMe();
+}
+
+void frmLapsStartRow::Unload() {
+    hide();
+    delete body_;
+    body_ = nullptr;
+    Label1 = Label2 = nullptr;
+    frameDataList = nullptr;
+    lstSelectStartRow = nullptr;
+    cmdSaveLapsStart = cmdCancel = nullptr;
+    MSChart1 = nullptr;
+    laps_.reset();
+    SelectingFromList_ = false;
+}
+
+void frmLapsStartRow::BuildControls() {
+    body_ = new QWidget(this);
+    body_->setGeometry(rect());
+
+    Label2 = BoldLabel(
+        QStringLiteral("Click on the graph and/or scroll the list to determine the laps start row. "), body_);
+    SetPlace(Label2, Label2Place);
+    Label1 = BoldLabel(QStringLiteral("Then click 'Save Start Row' button."), body_);
+    SetPlace(Label1, Label1Place);
+
+    frameDataList = new QGroupBox(QStringLiteral("RPM"), body_);
+    frameDataList->setAutoFillBackground(true);
+    QPalette grey = frameDataList->palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    frameDataList->setPalette(grey);
+    SetPlace(frameDataList, FramePlace);
+
+    lstSelectStartRow = new CListBox(frameDataList);
+    lstSelectStartRow->setSelectionMode(QAbstractItemView::SingleSelection);
+    SetPlace(lstSelectStartRow, ListPlace);
+    cmdSaveLapsStart = Button(QStringLiteral("<-- Save Start Row"), frameDataList);
+    SetPlace(cmdSaveLapsStart, SavePlace);
+    cmdCancel = Button(QStringLiteral("Cancel"), frameDataList);
+    SetPlace(cmdCancel, CancelPlace);
+
+    MSChart1 = new CChartControl(body_);
+    SetPlace(MSChart1, ChartPlace);
+    // A chart that cannot be filled shows nothing rather than the control's sample grid.
+    MSChart1->ChartType(3); // 2D line
+    MSChart1->ShowLegend(false);
+    MSChart1->BackdropFillColor(QColor(255, 255, 255));
+    MSChart1->BackdropFillStyle(1);
+    MSChart1->RowCount(1);
+    MSChart1->ColumnCount(1);
+    MSChart1->Row(1);
+    MSChart1->Column(1);
+    MSChart1->Data(std::numeric_limits<double>::quiet_NaN());
+    MSChart1->RowLabel(QString());
+    MSChart1->ColumnLabel(QString());
+
+    body_->show();
+
+    // The chart reports the clicked point; the list selects the pressed entry before `pressed`
+    // is emitted, for any mouse button.
+    connect(MSChart1, &CChartControl::PointSelected, this, [this](int, int dataPoint, int, int*) {
+        Guarded("MSChart1_PointSelected", [this, dataPoint] { MSChart1_PointSelected(dataPoint); });
+    });
+    connect(lstSelectStartRow, &QAbstractItemView::pressed, this,
+            [this] { Guarded("lstSelectStartRow_MouseDown", [this] { SelectChartPointFromList(); }); });
+    connect(cmdSaveLapsStart, &QPushButton::clicked, this,
+            [this] { Guarded("cmdSaveLapsStart_Click", [this] { cmdSaveLapsStart_Click(); }); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+}
+
+void frmLapsStartRow::ShowLapsStartRowForm(const LapCollection& cllLaps) {
+    try {
+        laps_ = cllLaps;
+        const std::shared_ptr<CLap>& lap = laps_->Item(1);
+        if (!lap)
+            throw std::invalid_argument("the session has no whole-session lap");
+        lap->LapStartRow(dataStartRow_);
+        const std::vector<std::string_view> values = lap->GetChannel(ChartChannels_.front());
+        EnsureLoaded();
+        FillRowList(values);
+        lap->LapStartRow(StartRow_);
+        UpdateGraphDisplay();
+        CListManager().SelectListItem(*lstSelectStartRow, StartRowPosition());
+    } catch (const std::exception& error) {
+        MDebug::ErrorMessage(std::string("frmLapsStartRow::ShowLapsStartRowForm- ") + error.what());
+    }
+}
+
+// Entries "k - value" numbered from 0. A long session has tens of thousands of rows: they go in
+// with one insertion instead of one per entry.
+void frmLapsStartRow::FillRowList(const std::vector<std::string_view>& values) {
+    if (values.empty() || values.front().empty()) {
+        // What an empty array does to a list (and what it reports) is the list helper's business.
+        CListManager().PopulateList(*lstSelectStartRow,
+                                    std::vector<std::string>(values.begin(), values.end()), true);
+        return;
+    }
+    QStringList entries;
+    entries.reserve(qsizetype(values.size()));
+    const QString separator = QStringLiteral(" - ");
+    for (std::size_t k = 0; k < values.size(); ++k)
+        entries.append(QString::number(k) + separator + Latin1(values[k]));
+    lstSelectStartRow->Clear();
+    lstSelectStartRow->addItems(entries);
+}
+
+void frmLapsStartRow::UpdateGraphDisplay() {
+    try {
+        if (!IsLoaded())
+            throw std::logic_error("the window is not loaded");
+        MSChart1->AxisGridMajorPenStyle(0, 0);
+        MSChart1->AxisTickStyle(0, 0);
+        MSChart1->PlotBackdropFillColor(QColor(255, 255, 255));
+        MSChart1->PlotBackdropFillStyle(1);
+
+        if (!laps_)
+            throw std::logic_error("no laps were handed over");
+        const std::shared_ptr<CLap>& lap = laps_->Item(1);
+        if (!lap)
+            throw std::invalid_argument("the session has no whole-session lap");
+        lap->LapStartRow(dataStartRow_);
+        const std::vector<std::string_view> values = lap->GetChannel(ChartChannels_.front());
+        lap->LapStartRow(StartRow_);
+
+        if (values.size() > static_cast<std::size_t>(CChartControl::MaxCount))
+            throw std::out_of_range(std::to_string(values.size()) + " " + ChartChannels_.front() +
+                                    " values do not fit a chart of at most 32767 rows");
+        const int rowCount = static_cast<int>(values.size());
+        MSChart1->RowCount(rowCount);
+        MSChart1->ColumnCount(static_cast<int>(ChartChannels_.size()));
+        MSChart1->Column(1);
+        MSChart1->ColumnLabel(Latin1(ChartChannels_.front()));
+        for (int i = 1; i <= rowCount; ++i) {
+            MSChart1->Row(i);
+            MSChart1->RowLabel(QString::number(i));
+            MSChart1->Column(1);
+            MSChart1->Data(values[static_cast<std::size_t>(i - 1)]);
+        }
+        for (int series = 1; series <= MSChart1->SeriesCount(); ++series)
+            MSChart1->SeriesPenWidth(series, SeriesPenWidth);
+    } catch (const std::exception& error) {
+        MDebug::DebugMessage(std::string("frmLapsStartRow::UpdateGraphDisplay- ") + error.what());
+    }
+}
+
+void frmLapsStartRow::MSChart1_PointSelected(int dataPoint) {
+    if (SelectingFromList_)
+        return;
+    const int position = dataPoint - 1;
+    if (position < 0 || position >= lstSelectStartRow->ListCount())
+        return; // a point without a list entry selects nothing
+    lstSelectStartRow->clearSelection();
+    lstSelectStartRow->Selected(position, true);
+    lstSelectStartRow->TopIndex(position);
+}
+
+void frmLapsStartRow::SelectChartPointFromList() {
+    MSChart1->AllowSelections(true);
+    SelectingFromList_ = true;
+    try {
+        const std::vector<int> selected = lstSelectStartRow->SelectedPositions();
+        const int position = selected.empty() ? -1 : selected.front();
+        MSChart1->SelectPart(CChartControl::PartDataPoint, 1, position + 1, 0, 0);
+    } catch (const std::exception&) {
+        // An entry without a chart point (a session longer than the chart) highlights nothing.
+    }
+    SelectingFromList_ = false;
+    MSChart1->setFocus();
+}
+
+void frmLapsStartRow::cmdSaveLapsStart_Click() {
+    // With no entry selected the row passed in stays.
+    const std::vector<int> selected = lstSelectStartRow->SelectedPositions();
+    if (!selected.empty()) {
+        const std::int64_t row = std::int64_t(selected.front()) + dataStartRow_;
+        if (row <= std::numeric_limits<std::int32_t>::max())
+            StartRow_ = static_cast<std::int32_t>(row);
+    }
+    close();
+}
+
+int frmLapsStartRow::StartRowPosition() const {
+    const std::int64_t position = std::int64_t(StartRow_) - dataStartRow_;
+    if (position < 0 || position > std::numeric_limits<int>::max())
+        return -1;
+    return static_cast<int>(position);
+}
+
+void frmLapsStartRow::ResizeMe() {
+    if (!IsLoaded())
+        return;
+    const int formWidth = Twips::FromPixelsX(width());
+    const int formHeight = Twips::FromPixelsY(height());
+    LayoutStep([&] { SetHeight(frameDataList, formHeight - Top(frameDataList) - FrameBottomMargin); });
+    LayoutStep(
+        [&] { SetHeight(lstSelectStartRow, Height(frameDataList) - Top(lstSelectStartRow) - Margin); });
+    LayoutStep([&] {
+        const int top = Top(lstSelectStartRow) + Height(lstSelectStartRow) - Height(cmdCancel);
+        cmdCancel->move(cmdCancel->x(), Twips::ToPixelsY(top));
+    });
+    LayoutStep([&] { SetWidth(MSChart1, formWidth - Left(MSChart1) - Margin); });
+    LayoutStep([&] { SetHeight(MSChart1, formHeight - Top(MSChart1) - Margin); });
+}
+
+void frmLapsStartRow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (body_)
+        body_->setGeometry(rect());
+    ResizeMe();
+}
+
+void frmLapsStartRow::Guarded(const char* operation, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        MDebug::ErrorMessage(std::string("frmLapsStartRow::") + operation + " - " + error.what());
+    }
+}

@@ -1,0 +1,416 @@
+#include "diagnostics/MDebug.h"
+#include "dialogs/CListBox.h"
+#include "dialogs/DialogContext.h"
+#include "dialogs/frmLapsStartRow.h"
+#include "graphs/CChartControl.h"
+#include "platform/Twips.h"
+#include "session/CLap.h"
+
+#include <QtTest>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <qcustomplot.h>
+
+namespace {
+
+constexpr int DataStartRow = 3;
+
+// Lap 0 of a session: three lines before the samples, then one row per sample with the RPM
+// value 1000 + k in sample k (counted from 0) and a time stamp.
+struct Session {
+    std::shared_ptr<CLap> lap = std::make_shared<CLap>();
+    LapCollection laps;
+
+    explicit Session(int samples, bool withRpm = true) {
+        std::vector<std::string> rows{"Profile: test", "Logged by test", "RPM Milliseconds"};
+        rows.reserve(static_cast<std::size_t>(samples + DataStartRow));
+        for (int k = 0; k < samples; ++k)
+            rows.push_back((withRpm ? std::to_string(1000 + k) : std::string()) + " " +
+                           std::to_string(100 * k));
+        auto map = std::make_shared<ChannelMap>();
+        map->Add("0", "RPM");
+        map->Add("1", "Milliseconds");
+        lap->ChannelMapping(map);
+        lap->LapTime("1.00");
+        lap->LoadLapData(TextLines::FromList(rows), 0);
+        laps.Add(lap, "0");
+    }
+};
+
+QList<int> Selection(const CListBox* list) {
+    QList<int> rows;
+    for (const int row : list->SelectedPositions())
+        rows << row;
+    return rows;
+}
+
+// A press of the user on a list entry (brought into view first, without putting it at the top).
+void PressEntry(CListBox* list, int row, Qt::MouseButton button = Qt::LeftButton) {
+    list->scrollToItem(list->item(row), QAbstractItemView::PositionAtCenter);
+    const QPoint centre = list->visualItemRect(list->item(row)).center();
+    QTest::mousePress(list->viewport(), button, Qt::NoModifier, centre);
+    QTest::mouseRelease(list->viewport(), button, Qt::NoModifier, centre);
+}
+
+// What the user sees of the chart point notification: a click on data point p of series 1.
+void ClickChartPoint(frmLapsStartRow& dialog, int point) {
+    int cancel = 0;
+    emit dialog.MSChart1->PointSelected(1, point, 0, &cancel);
+}
+
+} // namespace
+
+class TestLapsStartRow : public QObject {
+    Q_OBJECT
+
+    // Opens the dialog as a session does and runs `actions` while it is shown; the dialog is
+    // closed with Cancel afterwards unless the actions closed it.
+    std::int32_t Open(frmLapsStartRow& dialog, const LapCollection& laps, std::int32_t lapsStartRow,
+                      const std::function<void(frmLapsStartRow&)>& actions) {
+        frmLapsStartRow::OnShown = [actions](frmLapsStartRow& shown) {
+            actions(shown);
+            if (shown.isVisible())
+                shown.cmdCancel->click();
+        };
+        const std::int32_t row =
+            dialog.DisplayDialog(laps, {"RPM", "Milliseconds"}, lapsStartRow, DataStartRow);
+        frmLapsStartRow::OnShown = nullptr;
+        return row;
+    }
+
+private slots:
+    void init() { DialogContext::Panel(0, 4850); }
+    void cleanup() { frmLapsStartRow::OnShown = nullptr; }
+
+    // The window as loaded: captions, place, the numbered rows and the RPM chart against the row
+    // labels 1..n.
+    void showsRowsAndChart() {
+        Session session(400);
+        frmLapsStartRow dialog;
+        QVERIFY(!dialog.IsLoaded());
+        bool checked = false;
+        Open(dialog, session.laps, DataStartRow, [&](frmLapsStartRow& shown) {
+            QVERIFY(shown.isVisible());
+            QVERIFY(shown.isModal());
+            QCOMPARE(shown.windowTitle(), QString("Set Laps Start Row"));
+            QCOMPARE(shown.pos(), QPoint(Twips::ToPixelsX(3395), Twips::ToPixelsY(3000)));
+            QVERIFY(shown.minimumSize() != shown.maximumSize()); // sizable
+            QCOMPARE(shown.Label2->text(),
+                     QString("Click on the graph and/or scroll the list to determine the laps start row. "));
+            QCOMPARE(shown.Label1->text(), QString("Then click 'Save Start Row' button."));
+            QVERIFY(shown.Label1->font().bold() && shown.Label2->font().bold());
+            QCOMPARE(shown.frameDataList->title(), QString("RPM"));
+            QCOMPARE(shown.frameDataList->palette().color(QPalette::Window), QColor(192, 192, 192));
+            QCOMPARE(shown.cmdSaveLapsStart->text(), QString("<-- Save Start Row"));
+            QCOMPARE(shown.cmdCancel->text(), QString("Cancel"));
+            QCOMPARE(shown.ChartChannels(), std::vector<std::string>{"RPM"});
+
+            CListBox* list = shown.lstSelectStartRow;
+            QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+            QCOMPARE(list->ListCount(), 400);
+            QCOMPARE(list->List(0), std::string("0 - 1000"));
+            QCOMPARE(list->List(144), std::string("144 - 1144"));
+            QCOMPARE(list->List(399), std::string("399 - 1399"));
+
+            CChartControl* chart = shown.MSChart1;
+            QCOMPARE(chart->RowCount(), 400);
+            QCOMPARE(chart->ColumnCount(), 1);
+            QCOMPARE(chart->SeriesCount(), 1);
+            QCOMPARE(chart->SeriesPenWidth(1), 10);
+            QCOMPARE(chart->AxisGridMajorPenStyle(0), 0);
+            QCOMPARE(chart->AxisTickStyle(0), 0);
+            QCOMPARE(chart->PlotBackdropFillColor(), QColor(255, 255, 255));
+            QCOMPARE(chart->PlotBackdropFillStyle(), 1);
+            for (const int row : {1, 145, 400}) {
+                chart->Row(row);
+                chart->Column(1);
+                QCOMPARE(chart->RowLabel(), QString::number(row));
+                QCOMPARE(chart->Data(), std::optional<double>(999 + row));
+            }
+            checked = true;
+        });
+        QVERIFY(checked);
+        QVERIFY(!dialog.IsLoaded());
+    }
+
+    // The list and the chart always start at the data start row, wherever lap 0 started before;
+    // lap 0 is left at the laps start row passed in.
+    void readsFromTheDataStartRow() {
+        Session session(50);
+        session.lap->LapStartRow(DataStartRow + 30);
+        frmLapsStartRow dialog;
+        Open(dialog, session.laps, DataStartRow + 7, [](frmLapsStartRow& shown) {
+            QCOMPARE(shown.lstSelectStartRow->ListCount(), 50);
+            QCOMPARE(shown.lstSelectStartRow->List(0), std::string("0 - 1000"));
+            QCOMPARE(shown.MSChart1->RowCount(), 50);
+        });
+        QCOMPARE(session.lap->LapStartRow(), DataStartRow + 7);
+    }
+
+    void preselectsTheStartRow_data() {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("start row = data start row: entry 0") << 0 << 0;
+        QTest::newRow("144 rows after the data start row") << 144 << 144;
+        QTest::newRow("last row") << 399 << 399;
+        QTest::newRow("before the data: nothing") << -2 << -1;
+        QTest::newRow("after the last row: nothing") << 400 << -1;
+    }
+    void preselectsTheStartRow() {
+        QFETCH(int, offset);
+        QFETCH(int, selected);
+        Session session(400);
+        frmLapsStartRow dialog;
+        const std::int32_t row =
+            Open(dialog, session.laps, DataStartRow + offset, [&](frmLapsStartRow& shown) {
+                CListBox* list = shown.lstSelectStartRow;
+                if (selected < 0) {
+                    QVERIFY(Selection(list).isEmpty());
+                    return;
+                }
+                QCOMPARE(Selection(list), QList<int>{selected});
+                // At the top of the visible part, unless the list ends before it could be (the list
+                // scrolls by entries).
+                QCOMPARE(list->TopIndex(), std::min(selected, list->verticalScrollBar()->maximum()));
+                QVERIFY(list->visualItemRect(list->item(selected)).intersects(list->viewport()->rect()));
+            });
+        QCOMPARE(row, DataStartRow + offset);
+    }
+
+    // Clicking chart point 51 selects the entry numbered 50 and scrolls it to the top.
+    void chartPointSelectsListEntry() {
+        Session session(400);
+        frmLapsStartRow dialog;
+        Open(dialog, session.laps, DataStartRow + 200, [](frmLapsStartRow& shown) {
+            CListBox* list = shown.lstSelectStartRow;
+            ClickChartPoint(shown, 51);
+            QCOMPARE(Selection(list), QList<int>{50});
+            QCOMPARE(list->TopIndex(), 50);
+            QCOMPARE(list->List(50), std::string("50 - 1050"));
+
+            // A point without an entry changes nothing.
+            ClickChartPoint(shown, 401);
+            ClickChartPoint(shown, 0);
+            QCOMPARE(Selection(list), QList<int>{50});
+            QCOMPARE(list->TopIndex(), 50);
+        });
+    }
+
+    // While the dialog itself selects a point, the chart's notification is ignored.
+    void chartPointIgnoredWhileSelectingFromList() {
+        Session session(400);
+        frmLapsStartRow dialog;
+        Open(dialog, session.laps, DataStartRow + 10, [](frmLapsStartRow& shown) {
+            shown.SelectingFromList(true);
+            ClickChartPoint(shown, 81);
+            shown.SelectingFromList(false);
+            QCOMPARE(Selection(shown.lstSelectStartRow), QList<int>{10});
+            QCOMPARE(shown.lstSelectStartRow->TopIndex(), 10);
+        });
+    }
+
+    // Pressing on the entry numbered 50 highlights chart point 51, gives the chart the focus and
+    // leaves the list as the press left it (not scrolled to the top).
+    void pressingEntryHighlightsChartPoint_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::newRow("left button") << Qt::LeftButton;
+        QTest::newRow("right button") << Qt::RightButton;
+    }
+    void pressingEntryHighlightsChartPoint() {
+        QFETCH(Qt::MouseButton, button);
+        Session session(400);
+        frmLapsStartRow dialog;
+        Open(dialog, session.laps, DataStartRow, [&](frmLapsStartRow& shown) {
+            CListBox* list = shown.lstSelectStartRow;
+            CChartControl* chart = shown.MSChart1;
+            chart->AllowSelections(false);
+            PressEntry(list, 50, button);
+            const int top = list->TopIndex();
+            QVERIFY(top < 50);
+            QCOMPARE(Selection(list), QList<int>{50});
+            QCOMPARE(chart->SelectedSeries(), 1);
+            QCOMPARE(chart->SelectedDataPoint(), 51);
+            QVERIFY(chart->AllowSelections());
+            QVERIFY(!shown.SelectingFromList());
+            QCOMPARE(shown.focusWidget(), static_cast<QWidget*>(chart->Plot()));
+
+            // The chart's own notification for that point selects what is already selected.
+            ClickChartPoint(shown, 51);
+            QCOMPARE(Selection(list), QList<int>{50});
+        });
+    }
+
+    // Scrolling the list or moving through it with the keyboard does not touch the chart.
+    void keyboardLeavesChartAlone() {
+        Session session(400);
+        frmLapsStartRow dialog;
+        Open(dialog, session.laps, DataStartRow + 5, [](frmLapsStartRow& shown) {
+            CListBox* list = shown.lstSelectStartRow;
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_PageDown);
+            QCOMPARE(shown.MSChart1->SelectedDataPoint(), 0);
+        });
+    }
+
+    // Saving with the entry numbered 120 selected returns data start row + 120; reopening the
+    // dialog with that row preselects the entry numbered 120.
+    void saveReturnsTheSelectedRow() {
+        Session session(400);
+        frmLapsStartRow dialog;
+        const std::int32_t saved = Open(dialog, session.laps, DataStartRow, [](frmLapsStartRow& shown) {
+            PressEntry(shown.lstSelectStartRow, 120);
+            shown.cmdSaveLapsStart->click();
+            QVERIFY(!shown.isVisible());
+        });
+        QCOMPARE(saved, DataStartRow + 120);
+        QCOMPARE(dialog.StartRow(), DataStartRow + 120);
+        QVERIFY(!dialog.IsLoaded());
+
+        const std::int32_t again = Open(dialog, session.laps, saved, [](frmLapsStartRow& shown) {
+            QCOMPARE(Selection(shown.lstSelectStartRow), QList<int>{120});
+            ClickChartPoint(shown, 301);
+            shown.cmdSaveLapsStart->click();
+        });
+        QCOMPARE(again, DataStartRow + 300);
+    }
+
+    void closingWithoutSavingKeepsTheRow_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("close box") << true;
+    }
+    void closingWithoutSavingKeepsTheRow() {
+        QFETCH(bool, closeBox);
+        Session session(400);
+        frmLapsStartRow dialog;
+        const std::int32_t row = Open(dialog, session.laps, DataStartRow + 144, [&](frmLapsStartRow& shown) {
+            PressEntry(shown.lstSelectStartRow, 20);
+            if (closeBox)
+                shown.close();
+            else
+                shown.cmdCancel->click();
+        });
+        QCOMPARE(row, DataStartRow + 144);
+        QVERIFY(!dialog.IsLoaded());
+    }
+
+    // The start row lies outside the list, the user selects nothing and saves: the row passed in
+    // stays.
+    void savingWithNothingSelectedKeepsTheRow() {
+        Session session(100);
+        frmLapsStartRow dialog;
+        const std::int32_t row = Open(dialog, session.laps, DataStartRow + 500, [](frmLapsStartRow& shown) {
+            QVERIFY(Selection(shown.lstSelectStartRow).isEmpty());
+            shown.cmdSaveLapsStart->click();
+        });
+        QCOMPARE(row, DataStartRow + 500);
+    }
+
+    // More RPM values than a chart holds: the chart stays empty and says why on the debug
+    // channel; the list has every row and saving still works.
+    void sessionLongerThanTheChart() {
+        MDebug::Capture capture;
+        Session session(40000);
+        frmLapsStartRow dialog;
+        const std::int32_t row = Open(dialog, session.laps, DataStartRow + 35000, [](frmLapsStartRow& shown) {
+            CListBox* list = shown.lstSelectStartRow;
+            QCOMPARE(list->ListCount(), 40000);
+            QCOMPARE(list->List(39999), std::string("39999 - 40999"));
+            QCOMPARE(Selection(list), QList<int>{35000});
+            QCOMPARE(shown.MSChart1->RowCount(), 1);
+            PressEntry(list, 39000);
+            QCOMPARE(Selection(list), QList<int>{39000});
+            QCOMPARE(shown.MSChart1->SelectedDataPoint(), 0);
+            shown.cmdSaveLapsStart->click();
+        });
+        QCOMPARE(row, DataStartRow + 39000);
+        QVERIFY(capture.Has(MDebug::Channel::Debug, "frmLapsStartRow::UpdateGraphDisplay- "));
+        QVERIFY(!capture.Has(MDebug::Channel::Error, ""));
+        QCOMPARE(session.lap->LapStartRow(), DataStartRow + 35000);
+    }
+
+    // No lap 0: the failure is reported and the (empty) dialog is still shown.
+    void noWholeSessionLap() {
+        MDebug::Capture capture;
+        frmLapsStartRow dialog;
+        bool shownAtAll = false;
+        const std::int32_t row = Open(dialog, LapCollection(), 12, [&](frmLapsStartRow& shown) {
+            shownAtAll = shown.isVisible();
+            QCOMPARE(shown.lstSelectStartRow->ListCount(), 0);
+            shown.cmdSaveLapsStart->click();
+        });
+        QVERIFY(shownAtAll);
+        QCOMPARE(row, 12);
+        QVERIFY(capture.Has(MDebug::Channel::Error, "frmLapsStartRow::ShowLapsStartRowForm- "));
+    }
+
+    // Nothing to list: the dialog opens empty and saving keeps the row passed in.
+    void nothingToList_data() {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<bool>("withRpm");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no RPM values") << 5 << false << QString();
+        QTest::newRow("no sample rows") << 0 << true << QString("CListManager::PopulateList- ");
+    }
+    void nothingToList() {
+        QFETCH(int, samples);
+        QFETCH(bool, withRpm);
+        QFETCH(QString, error);
+        MDebug::Capture capture;
+        Session session(samples, withRpm);
+        frmLapsStartRow dialog;
+        const std::int32_t row = Open(dialog, session.laps, DataStartRow, [](frmLapsStartRow& shown) {
+            QCOMPARE(shown.lstSelectStartRow->ListCount(), 0);
+            shown.cmdSaveLapsStart->click();
+        });
+        QCOMPARE(row, DataStartRow);
+        if (error.isEmpty())
+            QVERIFY(!capture.Has(MDebug::Channel::Error, ""));
+        else
+            QVERIFY(capture.Has(MDebug::Channel::Error, error.toStdString()));
+    }
+
+    // Every resize lays the controls out again (twips); a step that would give a negative size
+    // is skipped and the others still run.
+    void resizeLaysOutTheControls() {
+        Session session(100);
+        frmLapsStartRow dialog;
+        Open(dialog, session.laps, DataStartRow, [](frmLapsStartRow& shown) {
+            const int tolerance = Twips::FromPixelsY(1);
+            auto twipsX = [](int pixels) { return Twips::FromPixelsX(pixels); };
+            auto twipsY = [](int pixels) { return Twips::FromPixelsY(pixels); };
+            QGroupBox* frame = shown.frameDataList;
+            CListBox* list = shown.lstSelectStartRow;
+            QPushButton* cancel = shown.cmdCancel;
+            CChartControl* chart = shown.MSChart1;
+
+            shown.resize(Twips::ToPixelsX(15000), Twips::ToPixelsY(9600));
+            QCoreApplication::processEvents();
+            const int width = twipsX(shown.width());
+            const int height = twipsY(shown.height());
+            QVERIFY(qAbs(twipsY(frame->height()) - (height - twipsY(frame->y()) - 600)) <= tolerance);
+            QVERIFY(qAbs(twipsY(list->height()) - (twipsY(frame->height()) - twipsY(list->y()) - 400)) <=
+                    tolerance);
+            QCOMPARE(cancel->geometry().bottom(), list->geometry().bottom());
+            QVERIFY(qAbs(twipsX(chart->width()) - (width - twipsX(chart->x()) - 400)) <= tolerance);
+            QVERIFY(qAbs(twipsY(chart->height()) - (height - twipsY(chart->y()) - 400)) <= tolerance);
+
+            // Too low for the frame and the chart, wide enough for the chart.
+            const int frameHeight = frame->height();
+            const int chartHeight = chart->height();
+            shown.resize(Twips::ToPixelsX(9000), Twips::ToPixelsY(1200));
+            QCoreApplication::processEvents();
+            QCOMPARE(frame->height(), frameHeight);
+            QCOMPARE(chart->height(), chartHeight);
+            QVERIFY(qAbs(twipsX(chart->width()) - (twipsX(shown.width()) - twipsX(chart->x()) - 400)) <=
+                    tolerance);
+        });
+    }
+};
+
+QTEST_MAIN(TestLapsStartRow)
+#include "tst_LapsStartRow.moc"
