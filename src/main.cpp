@@ -1,11 +1,21 @@
+#include "diagnostics/UserMessages.h"
+#include "environment/frmEnvironment.h"
+#include "environment/frmEnvironmentMDI.h"
+#include "platform/QtMessagePresenter.h"
+
 #include <QApplication>
-#include <QMessageBox>
+#include <filesystem>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
-    // The main window arrives with the environment; until then say so plainly.
-    QMessageBox::information(nullptr, QStringLiteral("Korvane"),
-                             QStringLiteral("Korvane is built. The main window is not there yet."));
-    return 0;
+    QtMessagePresenter presenter;
+    UserMessages::SetPresenter(&presenter);
+
+    const std::filesystem::path programFolder = QCoreApplication::applicationDirPath().toStdString();
+    frmEnvironmentMDI mainWindow(programFolder);
+    mainWindow.Start();
+    const int result = QApplication::exec();
+    UserMessages::SetPresenter(nullptr);
+    return result;
 }

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "common/Collection.h"
+#include "session/CSession.h"
+#include "session/SessionLinks.h"
+#include "settings/CAppSettings.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CGraphManager;
+class CProgressManager;
+class CListBox;
+class frmEnvironment;
+struct SharedDialogs;
+
+// The controller at the centre of the program: the settings, the loaded sessions, the channel
+// collections and the graph manager. The environment panel creates it while it loads and
+// releases it when it unloads; showing the panel again makes a fresh one.
+class CEnvironment : public ISessionEnvironment {
+public:
+    using SessionList = Collection<std::shared_ptr<CSession>>;
+
+    // Runs the start-up sequence: settings read from "AppConfig.cfg" in the program's folder,
+    // empty collections, the graph manager (graph window 1), the display channels, counter 1.
+    CEnvironment(frmEnvironment& panel, SharedDialogs& dialogs, const std::filesystem::path& programFolder);
+    // The end sequence: sessions, channel collections, graph manager and settings let go, in order.
+    ~CEnvironment() override;
+    CEnvironment(const CEnvironment&) = delete;
+    CEnvironment& operator=(const CEnvironment&) = delete;
+
+    CAppSettings& AppSettings() { return *appSettings_; }
+    const CAppSettings& AppSettings() const override { return *appSettings_; }
+    SessionList& Sessions() { return sessions_; }
+    std::int16_t SessionIdCounter() const { return sessionIdCounter_; }
+    void SessionIdCounter(std::int16_t counter) { sessionIdCounter_ = counter; }
+    const std::string& OpenSession() const { return openSession_; }
+    void OpenSession(std::string path) { openSession_ = std::move(path); }
+    // Assigning passes the folder on to the settings, which write it at once.
+    const std::string& SourcePath() const { return sourcePath_; }
+    void SourcePath(std::string path);
+    // Assigning refills the panel's channels list and writes the setting; the environment and the
+    // settings then share the one collection.
+    const std::shared_ptr<ChannelNameCollection>& DisplayChannelsCollection() const {
+        return displayChannels_;
+    }
+    void DisplayChannelsCollection(std::shared_ptr<ChannelNameCollection> collection);
+    ChannelNameCollection& AllChannelsCollection() override { return allChannels_; }
+    CGraphManager& GraphManager() { return *graphManager_; }
+    CProgressManager& ProgressManager() { return *progressManager_; }
+
+    // Session management and the lists.
+    void LoadData();
+    std::int16_t AddNewSession();
+    void UpdateLists(CListBox& lbSessions, CListBox& lbLaps, CListBox& lbChannels);
+    void UpdateSessionsList(CListBox& lbUpdateList);
+    void UpdateLapsList(CListBox& lbUpdateList);
+    void UpdateChannelsList(CListBox& lbUpdateList);
+    void CloseSelectedSessions();
+
+    void RefreshAllLapsList() override;
+
+    // Graph appearance commands: ask in the property dialog, remember under [Graph], apply.
+    void SetGraphType();
+    void SetLineWidth();
+    void SetTractionCircleLineWidth();
+    // The chart type code of a GraphType setting (anything but "1" to "7" is the 2D line).
+    static std::int16_t ChartTypeCode(const std::string& graphType);
+
+    // The lap entry text: "Session: 1 Lap: 3 - 14.63s".
+    static std::string LapEntry(std::int16_t sessionNumber, const CLap& lap);
+    // The session entry text: "Session: 1 - Run1.CDR".
+    static std::string SessionEntry(std::int16_t number, const std::string& path);
+
+private:
+    void AskGraphSetting(const char* key, const char* caption, const std::vector<std::string>& choices,
+                         bool preview);
+
+    frmEnvironment& panel_;
+    SharedDialogs& dialogs_;
+    std::filesystem::path programFolder_;
+    std::unique_ptr<CAppSettings> appSettings_;
+    SessionList sessions_;
+    std::shared_ptr<ChannelNameCollection> displayChannels_;
+    ChannelNameCollection allChannels_;
+    std::unique_ptr<CGraphManager> graphManager_;
+    std::unique_ptr<CProgressManager> progressManager_;
+    std::int16_t sessionIdCounter_ = 1;
+    std::string openSession_;
+    std::string sourcePath_;
+};

@@ -1,0 +1,79 @@
+// The graph appearance commands of the environment: the chart type of the active graph and the
+// line widths of the active graph and of the traction circle, asked in the property dialog,
+// remembered under [Graph] and applied at once.
+#include "common/NumberConversion.h"
+#include "diagnostics/MDebug.h"
+#include "dialogs/CListBox.h"
+#include "dialogs/frmSetProperty.h"
+#include "environment/CEnvironment.h"
+#include "environment/SharedDialogs.h"
+#include "graphs/CChartControl.h"
+#include "graphs/CGraphManager.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+const std::vector<std::string> GraphTypeChoices{"2d Line", "3d Line", "2d Bar", "3d Bar",
+                                                "2d Area", "3d Area", "XY Plot"};
+const std::vector<std::string> LineWidthChoices{"1", "2", "3", "4", "5"};
+
+} // namespace
+
+std::int16_t CEnvironment::ChartTypeCode(const std::string& graphType) {
+    // Whole texts are compared: "07" is not "7".
+    static const std::pair<const char*, std::int16_t> codes[] = {{"1", 3}, {"2", 2}, {"3", 1}, {"4", 0},
+                                                                 {"5", 5}, {"6", 4}, {"7", 16}};
+    for (const auto& [value, code] : codes)
+        if (graphType == value)
+            return code;
+    return 3;
+}
+
+void CEnvironment::AskGraphSetting(const char* key, const char* caption,
+                                   const std::vector<std::string>& choices, bool preview) {
+    const std::string current = appSettings_->ReadSetting("Graph", key);
+    frmSetProperty& dialog = dialogs_.setProperty;
+    dialog.EnsureLoaded();
+    dialog.txtPropertyValue->setVisible(false);
+    dialog.lstPropertyValue->setVisible(true);
+    for (const auto& choice : choices)
+        dialog.lstPropertyValue->AddItem(choice);
+    dialog.MSChart1->setVisible(preview);
+    dialog.lblPropertyName->setText(QString::fromLatin1(caption));
+    dialog.SetReturnValue(current);
+    const std::string chosen = dialog.DisplayDialog();
+    appSettings_->WriteSetting("Graph", key, chosen); // after Cancel too: the value read above
+}
+
+void CEnvironment::SetGraphType() {
+    AskGraphSetting("GraphType", "Graph Type", GraphTypeChoices, false);
+    const std::int16_t code = ChartTypeCode(appSettings_->ReadSetting("Graph", "GraphType"));
+    try {
+        graphManager_->SetActiveGraphType(code);
+    } catch (const std::exception& error) {
+        // No graph open: the choice is stored for the next command; nothing is shown.
+        MDebug::DebugMessage(std::string("CEnvironment::SetGraphType- ") + error.what());
+    }
+}
+
+void CEnvironment::SetLineWidth() {
+    AskGraphSetting("LineWidthGraph", "Graph Line Thickness", LineWidthChoices, true);
+    try {
+        if (auto width = NumberConversion::ToInt16(appSettings_->ReadSetting("Graph", "LineWidthGraph")))
+            graphManager_->SetActiveGraphLineWidth(*width);
+    } catch (const std::exception&) {
+        // swallowed: no graph open, or a width out of range
+    }
+}
+
+void CEnvironment::SetTractionCircleLineWidth() {
+    AskGraphSetting("LineWidthTractionCircle", "Traction Circle Line Thickness", LineWidthChoices, true);
+    try {
+        if (auto width =
+                NumberConversion::ToInt16(appSettings_->ReadSetting("Graph", "LineWidthTractionCircle")))
+            graphManager_->SetActiveTractionCircleGraphLineWidth(*width);
+    } catch (const std::exception&) {
+    }
+}

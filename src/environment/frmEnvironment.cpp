@@ -1,0 +1,322 @@
+#include "environment/frmEnvironment.h"
+
+#include "common/NumberConversion.h"
+#include "diagnostics/MDebug.h"
+#include "dialogs/CListBox.h"
+#include "dialogs/CListManager.h"
+#include "dialogs/DialogContext.h"
+#include "environment/CEnvironment.h"
+#include "environment/EntryText.h"
+#include "environment/frmEnvironmentMDI.h"
+#include "graphs/CGraph.h"
+#include "graphs/CGraphManager.h"
+#include "graphs/IGraphWindow.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBox.h"
+#include "platform/Twips.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+
+namespace {
+
+QRect TwipsRect(int left, int top, int width, int height) {
+    return QRect(Twips::ToPixelsX(left), Twips::ToPixelsY(top), Twips::ToPixelsX(width),
+                 Twips::ToPixelsY(height));
+}
+
+template <typename Widget> Widget* Place(Widget* widget, int left, int top, int width, int height) {
+    widget->setGeometry(TwipsRect(left, top, width, height));
+    return widget;
+}
+
+QLabel* BoldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QStringList ToQStrings(const std::vector<std::string>& texts) {
+    QStringList list;
+    for (const auto& text : texts)
+        list << QString::fromLatin1(text);
+    return list;
+}
+
+} // namespace
+
+bool FolderBrowseDialog::Show() {
+    auto chosen = Platform::BrowseForFolder(Owner, Caption, Prompt, InitialFolder);
+    if (!chosen)
+        return false;
+    Folder = *chosen;
+    return true;
+}
+
+frmEnvironment::frmEnvironment(frmEnvironmentMDI& mainWindow, SharedDialogs& dialogs)
+    : QMdiSubWindow(nullptr), mainWindow_(mainWindow), dialogs_(dialogs) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Environment"));
+    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    BuildControls();
+    ConnectCommands();
+}
+
+frmEnvironment::~frmEnvironment() {
+    clsEnvironment.reset();
+}
+
+void frmEnvironment::BuildControls() {
+    auto* client = new QWidget(this);
+    setWidget(client);
+    cmdLoadData = Place(new QPushButton(QStringLiteral("Load Session"), client), 120, 120, 2175, 375);
+    cmdMonitor = Place(new QPushButton(QStringLiteral("Monitor..."), client), 2400, 120, 2175, 375);
+    frmLists = Place(new QGroupBox(client), 120, 600, 4455, 10815);
+    lblSessionsList = Place(BoldLabel(QStringLiteral("Sessions:"), frmLists), 240, 240, 2295, 255);
+    lstSessions = Place(new CListBox(frmLists), 240, 480, 3975, 1620);
+    cmdRemoveSessions =
+        Place(new QPushButton(QStringLiteral("Close Selected Session(s)"), frmLists), 240, 2040, 3975, 255);
+    cmdSetLapTimes = Place(new QPushButton(QStringLiteral("Set Lap Times"), frmLists), 240, 2400, 1935, 255);
+    cmdSetLapsStartRow =
+        Place(new QPushButton(QStringLiteral("Set Laps Start Row"), frmLists), 2280, 2400, 1935, 255);
+    lblSelectInfo =
+        Place(new QLabel(QStringLiteral("Ctrl-click OR hold-click-drag to select multiple items."), frmLists),
+              240, 2760, 3855, 255);
+    Label1 = Place(new QLabel(QStringLiteral("Ctrl-click selected item to deselect it."), frmLists), 240,
+                   3000, 3495, 255);
+    lblLapsList = Place(BoldLabel(QStringLiteral("Laps:"), frmLists), 240, 3360, 735, 255);
+    lblChannelsList = Place(BoldLabel(QStringLiteral("Channels:"), frmLists), 2760, 3360, 975, 255);
+    cmdLapSelector = Place(new QPushButton(QStringLiteral("Display Laps"), frmLists), 240, 3600, 2415, 255);
+    cmdDisplayChannels =
+        Place(new QPushButton(QStringLiteral("Display Channels"), frmLists), 2760, 3600, 1455, 255);
+    lstLaps = Place(new CListBox(frmLists), 240, 3840, 2415, 5910);
+    lstAllLaps = Place(new CListBox(frmLists), 240, 20000, 2415, 255); // outside the frame's visible area
+    lstAllLaps->setVisible(false);
+    lstChannels = Place(new CListBox(frmLists), 2760, 3840, 1455, 5910);
+    cmdTractionCircle =
+        Place(new QPushButton(QStringLiteral("Traction Circle"), frmLists), 240, 9960, 3975, 255);
+    cmdCreateNewGraph =
+        Place(new QPushButton(QStringLiteral("Add another Graph"), frmLists), 240, 10305, 3975, 255);
+}
+
+void frmEnvironment::ConnectCommands() {
+    // Every handler keeps its failures to itself: nothing reaches the event loop.
+    auto guarded = [](const char* name, auto&& command) {
+        return [name, command] {
+            try {
+                command();
+            } catch (const std::exception& error) {
+                MDebug::ErrorMessage(std::string("frmEnvironment::") + name + "- " + error.what());
+            }
+        };
+    };
+    connect(cmdLoadData, &QPushButton::clicked, this,
+            guarded("cmdLoadData_Click", [this] { clsEnvironment->LoadData(); }));
+    connect(cmdRemoveSessions, &QPushButton::clicked, this,
+            guarded("cmdRemoveSessions_Click", [this] { clsEnvironment->CloseSelectedSessions(); }));
+    connect(cmdSetLapTimes, &QPushButton::clicked, this, [this] { SetLapTimes(); });
+    connect(cmdSetLapsStartRow, &QPushButton::clicked, this, [this] { SetLapsStartRow(); });
+    connect(cmdLapSelector, &QPushButton::clicked, this,
+            guarded("cmdLapSelector_Click", [this] { DisplayLapSelector(); }));
+    connect(cmdDisplayChannels, &QPushButton::clicked, this,
+            guarded("cmdDisplayChannels_Click", [this] { DisplayChannels(); }));
+    connect(cmdTractionCircle, &QPushButton::clicked, this, [this] { TractionCircle(); });
+    connect(cmdCreateNewGraph, &QPushButton::clicked, this,
+            guarded("cmdCreateNewGraph_Click", [this] { CreateNewGraph(); }));
+    connect(lstLaps, &CListBox::Clicked, this, [this] { lstLaps_Click(); });
+    connect(lstChannels, &CListBox::Clicked, this, [this] { lstChannels_Click(); });
+}
+
+void frmEnvironment::Load() {
+    QMdiArea* area = mainWindow_.mdiArea;
+    area->addSubWindow(this);
+    // Placed and sized first: the first graph window places itself from the panel's right edge.
+    const QRect outer(0, 0, Twips::ToPixelsX(4850), Twips::ToPixelsY(12000));
+    setGeometry(outer);
+    show();
+    DialogContext::MdiArea(area);
+    DialogContext::Panel(PanelLeft(), PanelWidth());
+    clsEnvironment = std::make_unique<CEnvironment>(*this, dialogs_, mainWindow_.ProgramFolder());
+    mainWindow_.setWindowTitle(QString::fromLatin1(clsEnvironment->AppSettings().AppName()));
+    DialogContext::MainCaption(mainWindow_.windowTitle());
+    ShowSourcePath(clsEnvironment->AppSettings().SourcePath());
+    objBD = std::make_unique<FolderBrowseDialog>();
+    objBD->Owner = this;
+    area->setActiveSubWindow(this);
+}
+
+void frmEnvironment::closeEvent(QCloseEvent* event) {
+    clsEnvironment.reset(); // unloading the panel ends the environment
+    QMdiSubWindow::closeEvent(event);
+}
+
+QMdiArea* frmEnvironment::MdiArea() {
+    return mainWindow_.mdiArea;
+}
+int frmEnvironment::PanelLeft() const {
+    return Twips::FromPixelsX(geometry().left());
+}
+int frmEnvironment::PanelWidth() const {
+    return Twips::FromPixelsX(frameGeometry().width());
+}
+int frmEnvironment::MainWindowWidth() const {
+    return mainWindow_.WidthTwips();
+}
+void frmEnvironment::TractionCircleCaption(const QString& caption) {
+    cmdTractionCircle->setText(caption);
+}
+
+void frmEnvironment::ShowSourcePath(const std::string& path) {
+    if (path.empty())
+        return;
+    StatusBarPanels& bar = *mainWindow_.StatusBar1;
+    if (bar.Count() == 1)
+        bar.Add();
+    bar.Panel(1).setText(QStringLiteral("Current Data Source Path: "));
+    bar.Panel(2).setText(QString::fromLatin1(path) + QStringLiteral(" "));
+}
+
+void frmEnvironment::BrowseSourceDir() {
+    objBD->Caption = QStringLiteral("Browse folders");
+    objBD->Prompt = QStringLiteral("Select folder to set as Data Source...");
+    const std::string& current = clsEnvironment->AppSettings().SourcePath();
+    objBD->InitialFolder = current.empty() ? QString() : QString::fromLatin1(current);
+    if (!objBD->Show())
+        return;
+    clsEnvironment->SourcePath(objBD->Folder.toLatin1().toStdString());
+    ShowSourcePath(clsEnvironment->SourcePath());
+}
+
+void frmEnvironment::CreateNewGraph() {
+    clsEnvironment->GraphManager().CreateGraph();
+}
+
+void frmEnvironment::lstLaps_Click() {
+    try {
+        std::vector<std::string> selected;
+        CListManager().ListBoxSelectedItems(*lstLaps, selected);
+        CGraph& graph = clsEnvironment->GraphManager().GetActiveGraph();
+        graph.RemoveAllLaps();
+        for (const auto& entry : selected) {
+            graph.AddLap(SessionOfEntry(entry).Laps().Item(EntryText::LapKey(entry)));
+        }
+        graph.DisplayGraph(true);
+    } catch (const std::exception& error) {
+        MDebug::ErrorMessage(std::string("frmEnvironment::lstLaps_Click- ") + error.what());
+    }
+}
+
+void frmEnvironment::lstChannels_Click() {
+    try {
+        std::vector<std::string> selected;
+        CListManager().ListBoxSelectedItems(*lstChannels, selected);
+        clsEnvironment->GraphManager().GetActiveGraph().LoadChannelSet(ToQStrings(selected));
+    } catch (const std::exception& error) {
+        MDebug::ErrorMessage(std::string("frmEnvironment::lstChannels_Click- ") + error.what());
+    }
+}
+
+std::optional<std::string> frmEnvironment::SelectedSessionEntry(const QString& noneText,
+                                                                const QString& severalText) {
+    std::vector<std::string> selected;
+    const auto count = CListManager().ListBoxSelectedItems(*lstSessions, selected);
+    if (count != 1) {
+        Platform::ShowMessage(MessageIcon::Exclamation, count == 0 ? noneText : severalText,
+                              mainWindow_.windowTitle());
+        return std::nullopt;
+    }
+    return selected.front();
+}
+
+CSession& frmEnvironment::SessionOfEntry(const std::string& entry) {
+    const auto position = EntryText::SessionNumber(entry);
+    if (position < 1)
+        throw std::out_of_range("Subscript out of range: session " + std::to_string(position));
+    return *clsEnvironment->Sessions().Item(static_cast<std::size_t>(position));
+}
+
+void frmEnvironment::SetLapTimes() {
+    try {
+        const auto entry =
+            SelectedSessionEntry(QStringLiteral("Please select a Session to set lap times"),
+                                 QStringLiteral("Please select one Session at a time to set lap times"));
+        if (entry)
+            SessionOfEntry(*entry).SetLapTimes(*entry);
+    } catch (const std::exception& error) {
+        MDebug::ErrorMessage(std::string("frmEnvironment::SetLapTimes - ") + error.what());
+    }
+}
+
+void frmEnvironment::SetLapsStartRow() {
+    try {
+        const auto entry =
+            SelectedSessionEntry(QStringLiteral("Please select a Session to set laps start row"),
+                                 QStringLiteral("Please select one Session at a time to set laps start row"));
+        if (entry)
+            SessionOfEntry(*entry).SetLapsStartRow();
+    } catch (const std::exception& error) {
+        MDebug::ErrorMessage(std::string("frmEnvironment::SetLapsStartRow - ") + error.what());
+    }
+}
+
+void frmEnvironment::DisplayLapSelector() {
+    CListManager lists;
+    std::vector<std::string> displayed;
+    std::vector<std::string> all;
+    lists.SaveListToArray(*lstLaps, displayed);
+    lists.SaveListToArray(*lstAllLaps, all);
+    const std::vector<std::string> chosen = dialogs_.lapsSelector.DisplayDialog(displayed, all);
+    lists.PopulateList(*lstLaps, chosen, false);
+}
+
+void frmEnvironment::DisplayChannels() {
+    frmDisplayChannels& dialog = dialogs_.displayChannels;
+    if (dialog.IsOpen()) {
+        dialog.BringToFront(); // never lists the channels a second time
+        return;
+    }
+    dialog.OnApply = [this](std::shared_ptr<ChannelNameCollection> displayed) {
+        if (clsEnvironment)
+            clsEnvironment->DisplayChannelsCollection(std::move(displayed));
+    };
+    dialog.Open(clsEnvironment->AllChannelsCollection(), *clsEnvironment->DisplayChannelsCollection());
+}
+
+void frmEnvironment::TractionCircle() {
+    std::vector<std::string> selected;
+    CListManager().ListBoxSelectedItems(*lstLaps, selected);
+    if (selected.empty()) {
+        Platform::ShowMessage(MessageIcon::Information,
+                              QStringLiteral("Please select at least one lap from the Laps list."),
+                              mainWindow_.windowTitle());
+        return;
+    }
+    try {
+        CGraphManager& manager = clsEnvironment->GraphManager();
+        CGraph& circle = manager.GetActiveTractionCircleGraph();
+        circle.RemoveAllLaps();
+        const auto width = NumberConversion::ToInt16(
+            clsEnvironment->AppSettings().ReadSetting("Graph", "LineWidthTractionCircle"));
+        if (!width)
+            throw std::invalid_argument("Type mismatch: LineWidthTractionCircle");
+        manager.SetActiveTractionCircleGraphLineWidth(*width);
+        for (const auto& entry : selected) {
+            circle.AddLap(SessionOfEntry(entry).Laps().Item(EntryText::LapKey(entry)));
+        }
+        cmdTractionCircle->setText(QStringLiteral("Update ") + QStringLiteral("Traction Circle"));
+        circle.GraphFormWidth(9000);
+        circle.GraphFormHeight(5000);
+        if (auto* window = dynamic_cast<QMdiSubWindow*>(circle.GraphForm())) {
+            mainWindow_.mdiArea->setActiveSubWindow(window);
+            window->setFocus();
+        }
+    } catch (const std::exception& error) {
+        MDebug::ErrorMessage(std::string("frmEnvironment::cmdTractionCircle_Click- Error: ") + error.what());
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "graphs/IGraphHost.h"
+
+#include <QMdiSubWindow>
+#include <memory>
+#include <optional>
+#include <string>
+
+class CEnvironment;
+class CListBox;
+class CSession;
+class frmEnvironmentMDI;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+struct SharedDialogs;
+
+// The folder browser the panel chooses the source folder with.
+struct FolderBrowseDialog {
+    QWidget* Owner = nullptr;
+    QString Caption;
+    QString Prompt;
+    QString InitialFolder;
+    QString Folder;
+    // True when the user confirmed a folder (then in Folder).
+    bool Show();
+};
+
+// The environment panel: the sessions, laps and channels lists and the commands that load and
+// close sessions, open the lap dialogs and feed the active graph. Loading it places it at the
+// top left of the main window and creates the one environment; closing it releases it.
+class frmEnvironment : public QMdiSubWindow, public IGraphHost {
+    Q_OBJECT
+public:
+    frmEnvironment(frmEnvironmentMDI& mainWindow, SharedDialogs& dialogs);
+    ~frmEnvironment() override;
+
+    std::unique_ptr<CEnvironment> clsEnvironment;
+    std::unique_ptr<FolderBrowseDialog> objBD;
+
+    QPushButton* cmdLoadData;
+    QPushButton* cmdMonitor;
+    QGroupBox* frmLists;
+    QLabel* lblSessionsList;
+    CListBox* lstSessions;
+    QPushButton* cmdRemoveSessions;
+    QPushButton* cmdSetLapTimes;
+    QPushButton* cmdSetLapsStartRow;
+    QLabel* lblSelectInfo;
+    QLabel* Label1;
+    QLabel* lblLapsList;
+    QLabel* lblChannelsList;
+    QPushButton* cmdLapSelector;
+    QPushButton* cmdDisplayChannels;
+    CListBox* lstLaps;
+    CListBox* lstAllLaps;
+    CListBox* lstChannels;
+    QPushButton* cmdTractionCircle;
+    QPushButton* cmdCreateNewGraph;
+
+    // Runs the loading sequence: place, environment, caption, status bar, folder browser.
+    void Load();
+
+    void BrowseSourceDir();
+    void CreateNewGraph();
+    void SetLapTimes();
+    void SetLapsStartRow();
+    void DisplayLapSelector();
+    void DisplayChannels();
+    void TractionCircle();
+
+    // IGraphHost
+    QMdiArea* MdiArea() override;
+    int PanelLeft() const override;
+    int PanelWidth() const override;
+    int MainWindowWidth() const override;
+    void TractionCircleCaption(const QString& caption) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    void ConnectCommands();
+    void lstLaps_Click();
+    void lstChannels_Click();
+    void ShowSourcePath(const std::string& path);
+    // The entry of the one selected session; for none or several, the opener's message box.
+    std::optional<std::string> SelectedSessionEntry(const QString& noneText, const QString& severalText);
+    // The session a sessions or laps list entry names; throws when there is none.
+    CSession& SessionOfEntry(const std::string& entry);
+
+    frmEnvironmentMDI& mainWindow_;
+    SharedDialogs& dialogs_;
+};

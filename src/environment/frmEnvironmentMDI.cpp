@@ -1,0 +1,219 @@
+#include "environment/frmEnvironmentMDI.h"
+
+#include "diagnostics/MDebug.h"
+#include "environment/CEnvironment.h"
+#include "environment/frmEnvironment.h"
+#include "graphs/CGraphManager.h"
+#include "platform/Twips.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+
+StatusBarPanels::StatusBarPanels(QStatusBar& bar) : bar_(bar) {
+    Add();
+}
+
+void StatusBarPanels::Add() {
+    auto* panel = new QLabel(&bar_);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    bar_.addWidget(panel);
+    panels_.push_back(panel);
+}
+
+QLabel& StatusBarPanels::Panel(int index) {
+    return *panels_.at(static_cast<std::size_t>(index - 1));
+}
+
+frmEnvironmentMDI::frmEnvironmentMDI(std::filesystem::path programFolder)
+    : programFolder_(std::move(programFolder)) {
+    setWindowTitle(QStringLiteral("MDIForm1"));
+    mdiArea = new QMdiArea(this);
+    mdiArea->setBackground(palette().brush(QPalette::Dark)); // the application workspace colour
+    setCentralWidget(mdiArea);
+    setAcceptDrops(true);
+    CreateActions();
+    CreateMenus();
+    CreateStatusBar();
+}
+
+frmEnvironmentMDI::~frmEnvironmentMDI() {
+    // Child windows first: the panel's unloading releases the environment and its graph windows.
+    if (panel_)
+        delete panel_.data();
+}
+
+void frmEnvironmentMDI::Start() {
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    showMaximized();
+    ShowPanel();
+}
+
+int frmEnvironmentMDI::WidthTwips() const {
+    return Twips::FromPixelsX(frameGeometry().width());
+}
+
+frmEnvironment& frmEnvironmentMDI::ShowPanel() {
+    if (!panel_) {
+        panel_ = new frmEnvironment(*this, dialogs);
+        panel_->Load();
+    }
+    panel_->show();
+    return *panel_;
+}
+
+template <typename Command> void frmEnvironmentMDI::WithPanel(Command&& command) {
+    try {
+        frmEnvironment& panel = ShowPanel();
+        command(panel);
+    } catch (const std::exception& error) {
+        // The commands report their own failures; this keeps anything else out of the event loop.
+        MDebug::ErrorMessage(std::string("frmEnvironmentMDI- ") + error.what());
+    }
+}
+
+void frmEnvironmentMDI::CreateActions() {
+    auto action = [this](const QString& caption, const char* name) {
+        auto* created = new QAction(caption, this);
+        created->setObjectName(QString::fromLatin1(name));
+        return created;
+    };
+    mnuSourceDir = action(QStringLiteral("Source Folder"), "mnuSourceDir");
+    mnuLoadSession = action(QStringLiteral("Load Session"), "mnuLoadSession");
+    mnuLoadSession->setShortcut(QKeySequence::Open);
+    mnuSaveAs = action(QStringLiteral("Save As..."), "mnuSaveAs");
+    mnuExit = action(QStringLiteral("E&xit"), "mnuExit");
+    mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    mnuEnvironmentShow = action(QStringLiteral("Show"), "mnuEnvironmentShow");
+    mnuEnvironmentClose = action(QStringLiteral("Close"), "mnuEnvironmentClose");
+    mnuGraphShow = action(QStringLiteral("Show"), "mnuGraphShow");
+    mnuGraphCloseActive = action(QStringLiteral("Close"), "mnuGraphCloseActive");
+    mnuGraphAdd = action(QStringLiteral("Add Graph"), "mnuGraphAdd");
+    mnuGraphCloseAll = action(QStringLiteral("Close All"), "mnuGraphCloseAll");
+    mnuGraphCloseAllExceptActive =
+        action(QStringLiteral("Close All (Except Active)"), "mnuGraphCloseAllExceptActive");
+    mnuSetLapTimes = action(QStringLiteral("Set Lap Times"), "mnuSetLapTimes");
+    mnuSetLapsStartRow = action(QStringLiteral("Set Laps Start Row"), "mnuSetLapsStartRow");
+    mnuLineWidth = action(QStringLiteral("Line Width (Active Graph)"), "mnuLineWidth");
+    mnuLineWidthAll = action(QStringLiteral("Line Width (All Graphs)"), "mnuLineWidthAll");
+    mnuGraphType = action(QStringLiteral("Graph Type"), "mnuGraphType");
+    mnuBGColor = action(QStringLiteral("Background Color"), "mnuBGColor");
+    mnuTractionCircleLineWidth = action(QStringLiteral("Line Width"), "mnuTractionCircleLineWidth");
+    mnuAbout = action(QStringLiteral("About Korvane"), "mnuAbout");
+
+    connect(mnuSourceDir, &QAction::triggered, this,
+            [this] { WithPanel([](frmEnvironment& p) { p.BrowseSourceDir(); }); });
+    connect(mnuLoadSession, &QAction::triggered, this,
+            [this] { WithPanel([](frmEnvironment& p) { p.clsEnvironment->LoadData(); }); });
+    connect(mnuExit, &QAction::triggered, this, [this] {
+        hide();
+        close();
+    });
+    connect(mnuEnvironmentShow, &QAction::triggered, this, [this] { ShowPanel(); });
+    connect(mnuEnvironmentClose, &QAction::triggered, this, [this] {
+        if (panel_) {
+            panel_->hide();
+            panel_->close();
+        }
+    });
+    connect(mnuGraphShow, &QAction::triggered, this, [this] {
+        WithPanel([](frmEnvironment& p) { p.clsEnvironment->GraphManager().GetActiveGraph(); });
+    });
+    connect(mnuGraphAdd, &QAction::triggered, this,
+            [this] { WithPanel([](frmEnvironment& p) { p.clsEnvironment->GraphManager().CreateGraph(); }); });
+    connect(mnuGraphCloseAll, &QAction::triggered, this, [this] {
+        WithPanel([](frmEnvironment& p) { p.clsEnvironment->GraphManager().CloseAllGraphs(); });
+    });
+    connect(mnuGraphCloseAllExceptActive, &QAction::triggered, this, [this] {
+        WithPanel([](frmEnvironment& p) { p.clsEnvironment->GraphManager().CloseAllGraphsExceptActive(); });
+    });
+    connect(mnuSetLapTimes, &QAction::triggered, this,
+            [this] { WithPanel([](frmEnvironment& p) { p.SetLapTimes(); }); });
+    connect(mnuLineWidth, &QAction::triggered, this,
+            [this] { WithPanel([](frmEnvironment& p) { p.clsEnvironment->SetLineWidth(); }); });
+    connect(mnuGraphType, &QAction::triggered, this,
+            [this] { WithPanel([](frmEnvironment& p) { p.clsEnvironment->SetGraphType(); }); });
+    connect(mnuTractionCircleLineWidth, &QAction::triggered, this,
+            [this] { WithPanel([](frmEnvironment& p) { p.clsEnvironment->SetTractionCircleLineWidth(); }); });
+    connect(mnuSaveAs, &QAction::triggered, this, [this] { dialogs.saveAs.DisplayDialog(); });
+}
+
+void frmEnvironmentMDI::CreateMenus() {
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->addAction(mnuSourceDir);
+    mnuFile->addAction(mnuLoadSession);
+    mnuFile->addSeparator();
+    mnuFile->addAction(mnuSaveAs);
+    mnuFile->addSeparator();
+    mnuFile->addAction(mnuExit);
+
+    mnuView = menuBar()->addMenu(QStringLiteral("View"));
+    mnuEnvironment = mnuView->addMenu(QStringLiteral("Environment"));
+    mnuEnvironment->addAction(mnuEnvironmentShow);
+    mnuEnvironment->addAction(mnuEnvironmentClose);
+    mnuGraphGroup = mnuView->addMenu(QStringLiteral("Graph"));
+    mnuGraphGroup->addAction(mnuGraphShow);
+    mnuGraphGroup->addAction(mnuGraphCloseActive);
+    mnuGraphGroup->addAction(mnuGraphAdd);
+    mnuGraphGroup->addAction(mnuGraphCloseAll);
+    mnuGraphGroup->addAction(mnuGraphCloseAllExceptActive);
+
+    mnuTools = menuBar()->addMenu(QStringLiteral("Tools"));
+    mnuSession = mnuTools->addMenu(QStringLiteral("Session"));
+    mnuSession->addAction(mnuSetLapTimes);
+    mnuSession->addAction(mnuSetLapsStartRow);
+    mnuChart = mnuTools->addMenu(QStringLiteral("Graph"));
+    mnuChart->addAction(mnuLineWidth);
+    mnuChart->addAction(mnuLineWidthAll);
+    mnuChart->addAction(mnuGraphType);
+    mnuChart->addAction(mnuBGColor);
+    mnuTractionCircle = mnuTools->addMenu(QStringLiteral("Traction Circle"));
+    mnuTractionCircle->addAction(mnuTractionCircleLineWidth);
+
+    mnuHelp = menuBar()->addMenu(QStringLiteral("Help"));
+    mnuHelp->addAction(mnuAbout);
+}
+
+void frmEnvironmentMDI::CreateStatusBar() {
+    StatusBar1 = std::make_unique<StatusBarPanels>(*statusBar());
+}
+
+void frmEnvironmentMDI::closeEvent(QCloseEvent* event) {
+    // Unloading the frame unloads every child window, the panel (and so the environment) among them.
+    mdiArea->closeAllSubWindows();
+    QMainWindow::closeEvent(event);
+}
+
+void frmEnvironmentMDI::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void frmEnvironmentMDI::dropEvent(QDropEvent* event) {
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    WithPanel([&files](frmEnvironment& panel) {
+        // Each file goes the way of "Load Session": added as a session, then the lists and the
+        // laps selector once for all of them.
+        CEnvironment& environment = *panel.clsEnvironment;
+        for (const QString& file : files) {
+            environment.OpenSession(file.toLatin1().toStdString());
+            environment.AddNewSession();
+        }
+        environment.UpdateLists(*panel.lstSessions, *panel.lstAllLaps, *panel.lstChannels);
+        panel.DisplayLapSelector();
+    });
+}

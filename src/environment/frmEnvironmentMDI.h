@@ -1,0 +1,100 @@
+#pragma once
+
+#include "environment/SharedDialogs.h"
+#include "environment/frmEnvironment.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+
+
+// The status bar along the main window's bottom edge: a row of panels, each sized to its
+// contents and raised.
+class StatusBarPanels {
+public:
+    explicit StatusBarPanels(QStatusBar& bar);
+    int Count() const { return static_cast<int>(panels_.size()); }
+    void Add();
+    // Panel index from 1.
+    QLabel& Panel(int index);
+
+private:
+    QStatusBar& bar_;
+    std::vector<QLabel*> panels_;
+};
+
+// The main window: a multiple-document frame that holds the environment panel, the graph windows
+// and the traction circle, with the menu bar and the status bar. It holds no data of its own:
+// every command hands over to the panel, the environment or the graph manager.
+class frmEnvironmentMDI : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmEnvironmentMDI(std::filesystem::path programFolder);
+    ~frmEnvironmentMDI() override;
+
+    // Shows the window maximised and loads the environment panel into it.
+    void Start();
+
+    QMdiArea* mdiArea;
+    std::unique_ptr<StatusBarPanels> StatusBar1;
+    SharedDialogs dialogs;
+
+    QMenu* mnuFile;
+    QAction* mnuSourceDir;
+    QAction* mnuLoadSession;
+    QAction* mnuSaveAs;
+    QAction* mnuExit;
+    QMenu* mnuView;
+    QMenu* mnuEnvironment;
+    QAction* mnuEnvironmentShow;
+    QAction* mnuEnvironmentClose;
+    QMenu* mnuGraphGroup;
+    QAction* mnuGraphShow;
+    QAction* mnuGraphCloseActive;
+    QAction* mnuGraphAdd;
+    QAction* mnuGraphCloseAll;
+    QAction* mnuGraphCloseAllExceptActive;
+    QMenu* mnuTools;
+    QMenu* mnuSession;
+    QAction* mnuSetLapTimes;
+    QAction* mnuSetLapsStartRow;
+    QMenu* mnuChart;
+    QAction* mnuLineWidth;
+    QAction* mnuLineWidthAll;
+    QAction* mnuGraphType;
+    QAction* mnuBGColor;
+    QMenu* mnuTractionCircle;
+    QAction* mnuTractionCircleLineWidth;
+    QMenu* mnuHelp;
+    QAction* mnuAbout;
+
+    // The environment panel while it is loaded, else null.
+    frmEnvironment* Panel() const { return panel_; }
+    // The panel, loaded first when it is closed (and so with a fresh environment).
+    frmEnvironment& ShowPanel();
+    const std::filesystem::path& ProgramFolder() const { return programFolder_; }
+    // Outer width in twips.
+    int WidthTwips() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateStatusBar();
+    // Runs a command that needs the environment, showing the panel first when it is closed.
+    template <typename Command> void WithPanel(Command&& command);
+
+    std::filesystem::path programFolder_;
+    QPointer<frmEnvironment> panel_;
+};
