@@ -1,7 +1,4 @@
-#include "diagnostics/UserMessages.h"
-#include "environment/frmEnvironment.h"
 #include "environment/frmEnvironmentMDI.h"
-#include "platform/QtMessagePresenter.h"
 
 #include <QApplication>
 #include <filesystem>
@@ -9,13 +6,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
-    QtMessagePresenter presenter;
-    UserMessages::SetPresenter(&presenter);
-
-    const std::filesystem::path programFolder = QCoreApplication::applicationDirPath().toStdString();
-    frmEnvironmentMDI mainWindow(programFolder);
+    frmEnvironmentMDI mainWindow(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
     mainWindow.Start();
-    const int result = QApplication::exec();
-    UserMessages::SetPresenter(nullptr);
-    return result;
+    return QApplication::exec();
 }

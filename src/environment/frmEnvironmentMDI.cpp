@@ -1,6 +1,7 @@
 #include "environment/frmEnvironmentMDI.h"
 
 #include "diagnostics/MDebug.h"
+#include "diagnostics/UserMessages.h"
 #include "environment/CEnvironment.h"
 #include "environment/frmEnvironment.h"
 #include "graphs/CGraphManager.h"
@@ -34,6 +35,7 @@ QLabel& StatusBarPanels::Panel(int index) {
 
 frmEnvironmentMDI::frmEnvironmentMDI(std::filesystem::path programFolder)
     : programFolder_(std::move(programFolder)) {
+    UserMessages::SetPresenter(&presenter_);
     setWindowTitle(QStringLiteral("MDIForm1"));
     mdiArea = new QMdiArea(this);
     mdiArea->setBackground(palette().brush(QPalette::Dark)); // the application workspace colour
@@ -48,6 +50,8 @@ frmEnvironmentMDI::~frmEnvironmentMDI() {
     // Child windows first: the panel's unloading releases the environment and its graph windows.
     if (panel_)
         delete panel_.data();
+    if (UserMessages::Presenter() == &presenter_)
+        UserMessages::SetPresenter(nullptr);
 }
 
 void frmEnvironmentMDI::Start() {

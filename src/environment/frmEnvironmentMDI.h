@@ -2,6 +2,7 @@
 
 #include "environment/SharedDialogs.h"
 #include "environment/frmEnvironment.h"
+#include "platform/QtMessagePresenter.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -13,7 +14,6 @@
 class QAction;
 class QMdiArea;
 class QMenu;
-
 
 // The status bar along the main window's bottom edge: a row of panels, each sized to its
 // contents and raised.
@@ -96,5 +96,6 @@ private:
     template <typename Command> void WithPanel(Command&& command);
 
     std::filesystem::path programFolder_;
+    QtMessagePresenter presenter_; // the core's message boxes, shown for real while the window lives
     QPointer<frmEnvironment> panel_;
 };
