@@ -1,0 +1,377 @@
+#include "graphs/CChartControl.h"
+
+#include "common/NumberConversion.h"
+#include "diagnostics/MDebug.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QResizeEvent>
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr double Unset = std::numeric_limits<double>::quiet_NaN();
+
+void CheckChoice(int value, int highest, const char* what) {
+    if (value < 0 || value > highest)
+        throw std::invalid_argument(std::string(what) + " " + std::to_string(value) + " is not known");
+}
+
+void CheckCount(int count, const char* what) {
+    if (count < 1 || count > CChartControl::MaxCount)
+        throw std::out_of_range(std::string(what) + " " + std::to_string(count) + " is outside 1 to 32767");
+}
+
+std::size_t AxisIndex(int axis) {
+    if (axis != 0 && axis != 1)
+        throw std::out_of_range("axis " + std::to_string(axis) + " does not exist");
+    return static_cast<std::size_t>(axis);
+}
+
+} // namespace
+
+CChartControl::CChartControl(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(this)) {
+    plot_->setGeometry(rect());
+    plot_->setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(plot_);
+
+    // Long series with thick pens: drawing segment by segment is many times faster than one
+    // stroked polyline in the raster engine and looks the same with flat caps.
+    plot_->setPlottingHints(QCP::phCacheLabels | QCP::phFastPolylines);
+    plot_->setNoAntialiasingOnDrag(true);
+    builder_ = std::make_unique<ChartPlotBuilder>(*plot_, grid_.rowLabels);
+    connect(plot_, &QCustomPlot::plottableClick, this, &CChartControl::OnPlottableClick);
+    FillSampleData();
+}
+
+CChartControl::~CChartControl() {
+    // The plot reads the row labels through its ticker: let it go before the grid.
+    delete plot_;
+    plot_ = nullptr;
+}
+
+void CChartControl::FillSampleData() {
+    static constexpr double sample[5][4] = {
+        {9, 4, 7, 2}, {6, 8, 3, 5}, {4, 10, 6, 7}, {7, 5, 9, 4}, {10, 7, 5, 8}};
+    RowCount(5);
+    ColumnCount(4);
+    for (int row = 1; row <= 5; ++row) {
+        grid_.rowLabels[row - 1] = QStringLiteral("R%1").arg(row);
+        for (int column = 1; column <= 4; ++column)
+            grid_.columns[static_cast<std::size_t>(column - 1)][static_cast<std::size_t>(row - 1)] =
+                sample[row - 1][column - 1];
+    }
+    for (int column = 1; column <= 4; ++column)
+        grid_.columnLabels[column - 1] = QStringLiteral("C%1").arg(column);
+    Changed(Change::Chart);
+}
+
+// --- Data grid ---
+
+void CChartControl::RowCount(int count) {
+    CheckCount(count, "row count");
+    if (count == grid_.rowCount)
+        return;
+    grid_.rowCount = count;
+    for (auto& column : grid_.columns)
+        column.resize(static_cast<std::size_t>(count), Unset);
+    grid_.rowLabels.resize(count);
+    row_ = std::min(row_, count);
+    if (selected_.row > count)
+        selected_ = {};
+    Changed(Change::Chart);
+}
+
+void CChartControl::ColumnCount(int count) {
+    CheckCount(count, "column count");
+    if (count == grid_.ColumnCount())
+        return;
+    grid_.columns.resize(static_cast<std::size_t>(count),
+                         std::vector<double>(static_cast<std::size_t>(grid_.rowCount), Unset));
+    grid_.columnLabels.resize(count);
+    look_.penWidths.resize(static_cast<std::size_t>(count), 0);
+    column_ = std::min(column_, count);
+    if (selected_.series > SeriesCount())
+        selected_ = {};
+    Changed(Change::Chart);
+}
+
+void CChartControl::CheckRow(int row) const {
+    if (row < 1 || row > grid_.rowCount)
+        throw std::out_of_range("row " + std::to_string(row) + " is outside the grid");
+}
+
+void CChartControl::CheckColumn(int column) const {
+    if (column < 1 || column > grid_.ColumnCount())
+        throw std::out_of_range("column " + std::to_string(column) + " is outside the grid");
+}
+
+void CChartControl::Row(int row) {
+    CheckRow(row);
+    row_ = row;
+}
+
+void CChartControl::Column(int column) {
+    CheckColumn(column);
+    column_ = column;
+}
+
+QString CChartControl::RowLabel() const {
+    return grid_.rowLabels.at(row_ - 1);
+}
+
+void CChartControl::RowLabel(const QString& label) {
+    grid_.rowLabels[row_ - 1] = label;
+    Changed(Change::Chart);
+}
+
+QString CChartControl::ColumnLabel() const {
+    return grid_.columnLabels.at(column_ - 1);
+}
+
+void CChartControl::ColumnLabel(const QString& label) {
+    grid_.columnLabels[column_ - 1] = label;
+    Changed(Change::Chart);
+}
+
+std::optional<double> CChartControl::Data() const {
+    const double value =
+        grid_.columns[static_cast<std::size_t>(column_ - 1)][static_cast<std::size_t>(row_ - 1)];
+    if (std::isnan(value))
+        return std::nullopt;
+    return value;
+}
+
+void CChartControl::Data(std::string_view text) {
+    Data(NumberConversion::ToDouble(text).value_or(Unset));
+}
+
+void CChartControl::Data(double value) {
+    grid_.columns[static_cast<std::size_t>(column_ - 1)][static_cast<std::size_t>(row_ - 1)] =
+        std::isfinite(value) ? value : Unset;
+    Changed(Change::Chart);
+}
+
+// --- Look ---
+
+void CChartControl::ChartType(int type) {
+    if (!ChartTypes::IsKnown(type))
+        throw std::invalid_argument("chart type " + std::to_string(type) + " is not known");
+    look_.chartType = type;
+    if (selected_.series > SeriesCount())
+        selected_ = {};
+    Changed(Change::Chart);
+}
+
+void CChartControl::ShowLegend(bool show) {
+    look_.showLegend = show;
+    Changed(Change::Chart);
+}
+
+void CChartControl::LegendLocationType(int location) {
+    CheckChoice(location, 8, "legend location");
+    look_.legendLocation = location;
+    Changed(Change::Chart);
+}
+
+void CChartControl::LegendHorzAlignment(int alignment) {
+    CheckChoice(alignment, 2, "legend alignment");
+    look_.legendAlignment = alignment;
+    Changed(Change::Chart);
+}
+
+void CChartControl::BackdropFillColor(const QColor& colour) {
+    look_.backdropColor = colour;
+    Changed(Change::Chart);
+}
+
+void CChartControl::BackdropFillStyle(int style) {
+    CheckChoice(style, 1, "fill style");
+    look_.backdropStyle = style;
+    Changed(Change::Chart);
+}
+
+void CChartControl::PlotBackdropFillColor(const QColor& colour) {
+    look_.plotColor = colour;
+    Changed(Change::Chart);
+}
+
+void CChartControl::PlotBackdropFillStyle(int style) {
+    CheckChoice(style, 1, "fill style");
+    look_.plotStyle = style;
+    Changed(Change::Chart);
+}
+
+int CChartControl::AxisGridMajorPenStyle(int axis) const {
+    return look_.gridStyle[AxisIndex(axis)];
+}
+
+void CChartControl::AxisGridMajorPenStyle(int axis, int style) {
+    const std::size_t index = AxisIndex(axis);
+    CheckChoice(style, 8, "pen style");
+    look_.gridStyle[index] = style;
+    Changed(Change::Chart);
+}
+
+int CChartControl::AxisTickStyle(int axis) const {
+    return look_.tickStyle[AxisIndex(axis)];
+}
+
+void CChartControl::AxisTickStyle(int axis, int style) {
+    const std::size_t index = AxisIndex(axis);
+    CheckChoice(style, 3, "tick style");
+    look_.tickStyle[index] = style;
+    Changed(Change::Chart);
+}
+
+void CChartControl::WallPenStyle(int style) {
+    CheckChoice(style, 8, "pen style");
+    look_.wallStyle = style;
+    Changed(Change::Chart);
+}
+
+int CChartControl::SeriesCount() const {
+    return ChartPlotBuilder::SeriesCount(look_.chartType, grid_.ColumnCount());
+}
+
+int CChartControl::SeriesPenWidth(int series) const {
+    if (series < 1 || series > SeriesCount())
+        throw std::out_of_range("series " + std::to_string(series) + " does not exist");
+    return look_.penWidths[static_cast<std::size_t>(series - 1)];
+}
+
+void CChartControl::SeriesPenWidth(int series, int width) {
+    if (series < 1 || series > SeriesCount())
+        throw std::out_of_range("series " + std::to_string(series) + " does not exist");
+    if (width < 0 || width > MaxCount)
+        throw std::out_of_range("pen width " + std::to_string(width) + " is outside 0 to 32767");
+    look_.penWidths[static_cast<std::size_t>(series - 1)] = width;
+    Changed(Change::Chart);
+}
+
+// --- Selection ---
+
+void CChartControl::AllowSelections(bool allow) {
+    allowSelections_ = allow;
+}
+
+void CChartControl::AllowSeriesSelection(bool allow) {
+    allowSeriesSelection_ = allow;
+}
+
+void CChartControl::SelectPart(int partType, int series, int dataPoint, int, int) {
+    if (partType != PartDataPoint)
+        throw std::invalid_argument("part type " + std::to_string(partType) + " cannot be selected");
+    if (series < 1 || series > SeriesCount())
+        throw std::out_of_range("series " + std::to_string(series) + " does not exist");
+    CheckRow(dataPoint);
+    selected_ = {series, dataPoint};
+    Changed(Change::Marker);
+}
+
+void CChartControl::OnPlottableClick(QCPAbstractPlottable* plottable, int, QMouseEvent* event) {
+    if (!allowSelections_ || allowSeriesSelection_ || event->button() != Qt::LeftButton)
+        return;
+    try {
+        const int series = builder_->SeriesOf(plottable);
+        const int row = series > 0 ? builder_->NearestRow(grid_, series, event->position()) : 0;
+        if (row <= 0)
+            return;
+        int flags = 0;
+        if (event->modifiers().testFlag(Qt::ShiftModifier))
+            flags |= MouseFlagShift;
+        if (event->modifiers().testFlag(Qt::ControlModifier))
+            flags |= MouseFlagControl;
+        const ChartPoint previous = selected_;
+        selected_ = {series, row};
+        int cancel = 0;
+        const QPointer<CChartControl> alive(this);
+        emit PointSelected(series, row, flags, &cancel);
+        if (!alive)
+            return;
+        if (cancel != 0)
+            selected_ = previous;
+        Changed(Change::Marker);
+    } catch (const std::exception& e) {
+        MDebug::ErrorMessage(std::string("CChartControl::PointSelected - ") + e.what());
+    }
+}
+
+// --- Painting ---
+
+void CChartControl::Changed(Change change) {
+    (change == Change::Chart ? chartDirty_ : markerDirty_) = true;
+    if (refreshQueued_)
+        return;
+    refreshQueued_ = true;
+    QMetaObject::invokeMethod(this, &CChartControl::RunQueuedRefresh, Qt::QueuedConnection);
+}
+
+void CChartControl::RunQueuedRefresh() {
+    refreshQueued_ = false;
+    // A hidden chart waits for its showing (showEvent queues the refresh again).
+    if (!isVisible())
+        return;
+    if (chartDirty_) {
+        Rebuild();
+    } else if (markerDirty_) {
+        markerDirty_ = false;
+        builder_->PlaceMarker(grid_, selected_);
+        builder_->ReplotMarker();
+    }
+}
+
+void CChartControl::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if ((chartDirty_ || markerDirty_) && !refreshQueued_) {
+        refreshQueued_ = true;
+        QMetaObject::invokeMethod(this, &CChartControl::RunQueuedRefresh, Qt::QueuedConnection);
+    }
+}
+
+void CChartControl::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    plot_->setGeometry(rect());
+}
+
+void CChartControl::Rebuild() {
+    try {
+        // A hidden control gets its resize events only when shown: size the plot here so a
+        // refresh before the first showing (a screenshot, a test) lays out at the right size.
+        if (plot_->geometry() != rect())
+            plot_->setGeometry(rect());
+        if (plot_->viewport() != plot_->rect())
+            plot_->setViewport(plot_->rect());
+        builder_->Build(grid_, look_, selected_);
+        chartDirty_ = markerDirty_ = false;
+        plot_->replot(QCustomPlot::rpQueuedRefresh);
+    } catch (const std::exception& e) {
+        MDebug::ErrorMessage(std::string("CChartControl::Refresh - ") + e.what());
+    }
+}
+
+void CChartControl::Refresh() {
+    Rebuild();
+}
+
+std::optional<QPointF> CChartControl::DataPointPosition(int series, int dataPoint) {
+    if (chartDirty_ || markerDirty_)
+        Refresh();
+    const auto point = builder_->PointCoords(grid_, series, dataPoint);
+    if (!point)
+        return std::nullopt;
+    return QPointF(plot_->xAxis->coordToPixel(point->x()), plot_->yAxis->coordToPixel(point->y()));
+}
+
+QCPAbstractPlottable* CChartControl::SeriesPlottable(int series) {
+    if (chartDirty_)
+        Refresh();
+    return builder_->SeriesPlottable(series);
+}

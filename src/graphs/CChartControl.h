@@ -1,0 +1,162 @@
+#pragma once
+
+#include "graphs/ChartPlotBuilder.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+class QCustomPlot;
+class QCPAbstractPlottable;
+class QMouseEvent;
+
+// The chart control of every chart window: a data grid of rows x columns written one cell at a
+// time, a chart type, legend, backdrop, axis and pen settings, and data point selection.
+//
+// Writing is cheap on purpose: the graph model rewrites the whole grid cell by cell on every
+// redraw, several times per click. Setters only change plain vectors and flags and ask for one
+// queued rebuild; the chart is rebuilt and painted once per event-loop turn (and only while the
+// control is visible). Refresh() does it at once.
+//
+// Rows, columns and series are counted from 1. Asking for a row, column or series outside the
+// grid, or giving a value a property does not know, throws (std::out_of_range,
+// std::invalid_argument) and changes nothing.
+//
+// A new control holds a small sample grid (5 rows x 4 columns, labels R1..R5 and C1..C4), so a
+// preview that is never filled still shows lines.
+class CChartControl : public QWidget {
+    Q_OBJECT
+public:
+    // The counts are 16-bit, as are the row and column numbers handed over.
+    static constexpr int MaxCount = 32767;
+    // Part type of SelectPart that selects a data point.
+    static constexpr int PartDataPoint = 7;
+    // Bits of the mouse flags reported with PointSelected.
+    static constexpr int MouseFlagShift = 4;
+    static constexpr int MouseFlagControl = 8;
+
+    explicit CChartControl(QWidget* parent = nullptr);
+    ~CChartControl() override;
+
+    // Data grid. Growing a count keeps the cells already set; shrinking drops the rows or columns
+    // cut off. The selected row and column follow a shrinking grid.
+    int RowCount() const { return grid_.rowCount; }
+    void RowCount(int count);
+    int ColumnCount() const { return grid_.ColumnCount(); }
+    void ColumnCount(int count);
+    int Row() const { return row_; }
+    void Row(int row);
+    int Column() const { return column_; }
+    void Column(int column);
+    // Label of the selected row / column.
+    QString RowLabel() const;
+    void RowLabel(const QString& label);
+    QString ColumnLabel() const;
+    void ColumnLabel(const QString& label);
+    // Value of the selected cell; empty while it is unset. A text that is not a number (read
+    // with "." whatever the locale) leaves the cell unset.
+    std::optional<double> Data() const;
+    void Data(std::string_view text);
+    void Data(double value);
+
+    // 3 2D line, 2 3D line, 1 2D bar, 0 3D bar, 5 2D area, 4 3D area, 16 2D XY.
+    int ChartType() const { return look_.chartType; }
+    void ChartType(int type);
+
+    // Legend: location 0 top left, 1 top, 2 top right, 3 left, 4 right, 5 bottom left, 6 bottom,
+    // 7 bottom right, 8 custom (drawn at the right); alignment 0 left, 1 right, 2 centred.
+    bool ShowLegend() const { return look_.showLegend; }
+    void ShowLegend(bool show);
+    int LegendLocationType() const { return look_.legendLocation; }
+    void LegendLocationType(int location);
+    int LegendHorzAlignment() const { return look_.legendAlignment; }
+    void LegendHorzAlignment(int alignment);
+
+    // Backdrops of the whole control and of the plot area. Fill style 0: none, 1: the colour.
+    QColor BackdropFillColor() const { return look_.backdropColor; }
+    void BackdropFillColor(const QColor& colour);
+    int BackdropFillStyle() const { return look_.backdropStyle; }
+    void BackdropFillStyle(int style);
+    QColor PlotBackdropFillColor() const { return look_.plotColor; }
+    void PlotBackdropFillColor(const QColor& colour);
+    int PlotBackdropFillStyle() const { return look_.plotStyle; }
+    void PlotBackdropFillStyle(int style);
+
+    // Axis 0 is X, 1 is Y. Pen styles: 0 none, 1 solid, 2 dashed, 3 dotted, 4 dash-dot,
+    // 5 dash-dot-dot, 6 to 8 dotted. Tick styles: 0 none, 1 centred, 2 inside, 3 outside.
+    int AxisGridMajorPenStyle(int axis) const;
+    void AxisGridMajorPenStyle(int axis, int style);
+    int AxisTickStyle(int axis) const;
+    void AxisTickStyle(int axis, int style);
+    // The outline round the plot; pen styles as above.
+    int WallPenStyle() const { return look_.wallStyle; }
+    void WallPenStyle(int style);
+
+    // One series per column, or per pair of columns for XY charts. A larger pen width draws a
+    // thicker line (see ChartPlotBuilder::PenPixels); a new series starts at 0, a hairline.
+    int SeriesCount() const;
+    int SeriesPenWidth(int series) const;
+    void SeriesPenWidth(int series, int width);
+
+    // With selections allowed and series selection off, a left click on a series selects its
+    // data point nearest the pointer and raises PointSelected. Series selection is not offered:
+    // with it on, clicks select nothing. A new control allows point selection.
+    bool AllowSelections() const { return allowSelections_; }
+    void AllowSelections(bool allow);
+    bool AllowSeriesSelection() const { return allowSeriesSelection_; }
+    void AllowSeriesSelection(bool allow);
+    // Selects (highlights) a chart part from code, whatever AllowSelections says, without
+    // raising PointSelected. Only data points (part type 7) can be selected; the two further
+    // indexes are not used.
+    void SelectPart(int partType, int series, int dataPoint, int index3, int index4);
+    // The selected data point; 0, 0 when none.
+    int SelectedSeries() const { return selected_.series; }
+    int SelectedDataPoint() const { return selected_.row; }
+
+    // Rebuilds and replots now instead of at the next event-loop turn.
+    void Refresh();
+    // Where a data point is drawn, in the coordinates of Plot(); empty for an unset cell.
+    // Brings the chart up to date first.
+    std::optional<QPointF> DataPointPosition(int series, int dataPoint);
+    // The chart widget underneath, and the plottable carrying a series' pen, for tests and
+    // screenshots.
+    QCustomPlot* Plot() const { return plot_; }
+    QCPAbstractPlottable* SeriesPlottable(int series);
+
+signals:
+    // A data point was clicked. Setting *cancel to non-zero keeps the previous selection.
+    void PointSelected(int series, int dataPoint, int mouseFlags, int* cancel);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    enum class Change { Marker, Chart };
+    void Changed(Change change);
+    void RunQueuedRefresh();
+    void Rebuild();
+    void OnPlottableClick(QCPAbstractPlottable* plottable, int dataIndex, QMouseEvent* event);
+    void CheckRow(int row) const;
+    void CheckColumn(int column) const;
+    void ResizePens();
+    void FillSampleData();
+
+    QCustomPlot* plot_ = nullptr;
+    ChartGrid grid_;
+    ChartLook look_;
+    std::unique_ptr<ChartPlotBuilder> builder_;
+    int row_ = 1;
+    int column_ = 1;
+    bool allowSelections_ = true;
+    bool allowSeriesSelection_ = false;
+    ChartPoint selected_;
+    bool chartDirty_ = true;
+    bool markerDirty_ = false;
+    bool refreshQueued_ = false;
+};

@@ -1,0 +1,449 @@
+#include "graphs/ChartPlotBuilder.h"
+
+#include "graphs/ChartPlotItems.h"
+#include "graphs/ChartSeries.h"
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ChartTypes {
+bool IsKnown(int type) {
+    return type == Bar3D || type == Bar2D || type == Line3D || type == Line2D || type == Area3D ||
+           type == Area2D || type == XY;
+}
+bool Is3D(int type) {
+    return type == Bar3D || type == Line3D || type == Area3D;
+}
+} // namespace ChartTypes
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// Series colours by position, repeated past the end.
+QColor SeriesColour(int series) {
+    static const std::array<QColor, 16> palette{
+        QColor(31, 119, 180),  QColor(214, 39, 40),  QColor(44, 160, 44), QColor(255, 127, 14),
+        QColor(148, 103, 189), QColor(23, 190, 207), QColor(140, 86, 75), QColor(227, 119, 194),
+        QColor(127, 127, 127), QColor(188, 189, 34), QColor(0, 0, 139),   QColor(139, 0, 0),
+        QColor(0, 100, 0),     QColor(218, 165, 32), QColor(72, 61, 139), QColor(0, 128, 128)};
+    return palette[static_cast<std::size_t>(series - 1) % palette.size()];
+}
+
+Qt::PenStyle PenStyleOf(int style) {
+    switch (style) {
+    case 0:
+        return Qt::NoPen;
+    case 1:
+        return Qt::SolidLine;
+    case 2:
+        return Qt::DashLine;
+    case 3:
+        return Qt::DotLine;
+    case 4:
+        return Qt::DashDotLine;
+    case 5:
+        return Qt::DashDotDotLine;
+    default:
+        return Qt::DotLine;
+    }
+}
+
+QPen SeriesPen(const QColor& colour, int width) {
+    QPen pen(colour, ChartPlotBuilder::PenPixels(width));
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+bool IsBarOrArea(int type) {
+    using namespace ChartTypes;
+    return type == Bar3D || type == Bar2D || type == Area3D || type == Area2D;
+}
+
+// Share of the plot that one series' step along the depth axis takes: all steps together take at
+// most a quarter, so many series still leave room for the data.
+double DepthFraction(int seriesCount) {
+    return std::min(0.05, 0.25 / std::max(1, seriesCount));
+}
+
+} // namespace
+
+ChartPlotBuilder::ChartPlotBuilder(QCustomPlot& plot, const QList<QString>& rowLabels)
+    : plot_(plot), rowTicker_(new RowLabelTicker(rowLabels)), numberTicker_(new QCPAxisTicker) {
+    plot_.setAutoAddPlottableToLegend(false);
+    plot_.xAxis->setTicker(rowTicker_);
+    // The selection marker sits alone on a buffered layer, so a click repaints just that layer.
+    plot_.layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmBuffered);
+}
+
+int ChartPlotBuilder::SeriesCount(int chartType, int columnCount) {
+    return chartType == ChartTypes::XY ? columnCount / 2 : columnCount;
+}
+
+// The widths handed to the pens are 0 or 1 before a line width is chosen, 10 for the laps start
+// row chart and 20 to 60 for the five line widths. A tenth of the value in pixels keeps them in
+// order; up to one pixel the pen is a cosmetic hairline, the cheapest line there is.
+double ChartPlotBuilder::PenPixels(int width) {
+    const double pixels = width / 10.0;
+    return pixels <= 1.0 ? 0.0 : pixels;
+}
+
+void ChartPlotBuilder::Build(const ChartGrid& grid, const ChartLook& look, ChartPoint selected) {
+    plot_.clearPlottables();
+    seriesOf_.clear();
+    seriesPlottables_.clear();
+    marker_ = nullptr;
+
+    type_ = look.chartType;
+    seriesCount_ = SeriesCount(type_, grid.ColumnCount());
+    ApplyBackdrops(look);
+    ApplyAxes(look);
+    PlaceLegend(look);
+    SetRanges(grid);
+
+    seriesPlottables_.resize(static_cast<std::size_t>(seriesCount_), nullptr);
+    if (ChartTypes::Is3D(type_)) {
+        // Back to front, so nearer series cover the ones behind.
+        for (int series = seriesCount_; series >= 1; --series)
+            AddSeries(grid, look, series);
+    } else {
+        for (int series = 1; series <= seriesCount_; ++series)
+            AddSeries(grid, look, series);
+    }
+    for (QCPAbstractPlottable* plottable : seriesPlottables_)
+        plot_.legend->addItem(new ChartLegendItem(plot_.legend, plottable, look.legendAlignment));
+
+    marker_ = plot_.addGraph();
+    marker_->setLayer(QStringLiteral("overlay"));
+    marker_->setLineStyle(QCPGraph::lsNone);
+    marker_->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::black, 2), QBrush(Qt::yellow), 11));
+    PlaceMarker(grid, selected);
+}
+
+void ChartPlotBuilder::PlaceMarker(const ChartGrid& grid, ChartPoint selected) {
+    if (!marker_)
+        return;
+    marker_->data()->clear();
+    seriesOf_.insert(marker_, selected.series);
+    if (const auto point = PointCoords(grid, selected.series, selected.row))
+        marker_->addData(point->x(), point->y());
+}
+
+void ChartPlotBuilder::ReplotMarker() {
+    if (marker_)
+        marker_->layer()->replot();
+    else
+        plot_.replot(QCustomPlot::rpQueuedRefresh);
+}
+
+int ChartPlotBuilder::SeriesOf(const QCPAbstractPlottable* plottable) const {
+    return seriesOf_.value(plottable, 0);
+}
+
+QCPAbstractPlottable* ChartPlotBuilder::SeriesPlottable(int series) const {
+    if (series < 1 || series > static_cast<int>(seriesPlottables_.size()))
+        return nullptr;
+    return seriesPlottables_[static_cast<std::size_t>(series) - 1];
+}
+
+void ChartPlotBuilder::ApplyBackdrops(const ChartLook& look) {
+    plot_.setBackground(look.backdropStyle == 0 ? QBrush(Qt::NoBrush) : QBrush(look.backdropColor));
+    plot_.axisRect()->setBackground(look.plotStyle == 0 ? QBrush(Qt::NoBrush) : QBrush(look.plotColor));
+}
+
+void ChartPlotBuilder::ApplyAxes(const ChartLook& look) {
+    const std::array<QCPAxis*, 2> axes{plot_.xAxis, plot_.yAxis};
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+        QCPAxis* axis = axes[i];
+        const QPen gridPen(QColor(210, 210, 210), 0, PenStyleOf(look.gridStyle[i]));
+        axis->grid()->setVisible(look.gridStyle[i] != 0);
+        axis->grid()->setPen(gridPen);
+        axis->grid()->setZeroLinePen(gridPen);
+        axis->grid()->setSubGridVisible(false);
+        axis->setSubTicks(false);
+        // Zero-length marks rather than setTicks(false), which would take the labels too.
+        switch (look.tickStyle[i]) {
+        case 0:
+            axis->setTickLength(0, 0);
+            break;
+        case 1:
+            axis->setTickLength(3, 3);
+            break;
+        case 2:
+            axis->setTickLength(5, 0);
+            break;
+        default:
+            axis->setTickLength(0, 5);
+            break;
+        }
+    }
+    plot_.xAxis->setTicker(type_ == ChartTypes::XY ? numberTicker_ : rowTicker_);
+
+    // The outline round the plot: the two opposite axes, bare.
+    for (QCPAxis* axis : {plot_.xAxis2, plot_.yAxis2}) {
+        axis->setVisible(look.wallStyle != 0);
+        axis->setTicks(false);
+        axis->setTickLabels(false);
+        axis->grid()->setVisible(false);
+        axis->setBasePen(QPen(Qt::black, 0, PenStyleOf(look.wallStyle)));
+    }
+}
+
+void ChartPlotBuilder::PlaceLegend(const ChartLook& look) {
+    QCPLegend* legend = plot_.legend;
+    legend->setVisible(look.showLegend);
+    const int place = look.showLegend ? look.legendLocation : -2;
+    if (place == legendPlace_)
+        return;
+    legendPlace_ = place;
+    if (legend->layout())
+        legend->layout()->take(legend);
+    QCPLayoutGrid* layout = plot_.plotLayout();
+    if (legendBox_) {
+        layout->remove(legendBox_);
+        legendBox_ = nullptr;
+    }
+    layout->simplify();
+    if (!look.showLegend)
+        return;
+
+    legend->setBorderPen(QPen(QColor(160, 160, 160)));
+    QFont font = legend->font();
+    font.setPointSize(8);
+    legend->setFont(font);
+    // Corners: inside the plot. Left, right (and the custom place), top and bottom: a cell of its
+    // own beside the plot, centred along it by two stretching spacers.
+    const auto corner = [&](Qt::Alignment alignment) {
+        legend->setBrush(QBrush(Qt::white));
+        legend->setFillOrder(QCPLayoutGrid::foRowsFirst);
+        legend->setWrap(0);
+        plot_.axisRect()->insetLayout()->addElement(legend, alignment);
+    };
+    switch (place) {
+    case 0:
+        return corner(Qt::AlignTop | Qt::AlignLeft);
+    case 2:
+        return corner(Qt::AlignTop | Qt::AlignRight);
+    case 5:
+        return corner(Qt::AlignBottom | Qt::AlignLeft);
+    case 7:
+        return corner(Qt::AlignBottom | Qt::AlignRight);
+    default:
+        break;
+    }
+    legend->setBrush(Qt::NoBrush);
+    legendBox_ = new QCPLayoutGrid;
+    const bool across = place == 1 || place == 6;
+    legend->setFillOrder(across ? QCPLayoutGrid::foColumnsFirst : QCPLayoutGrid::foRowsFirst);
+    legend->setWrap(across ? 4 : 0);
+    if (across) {
+        layout->insertRow(place == 1 ? 0 : layout->rowCount());
+        layout->addElement(place == 1 ? 0 : layout->rowCount() - 1, 0, legendBox_);
+        layout->setRowStretchFactor(place == 1 ? 0 : layout->rowCount() - 1, 0.001);
+    } else {
+        layout->insertColumn(place == 3 ? 0 : layout->columnCount());
+        layout->addElement(0, place == 3 ? 0 : layout->columnCount() - 1, legendBox_);
+        layout->setColumnStretchFactor(place == 3 ? 0 : layout->columnCount() - 1, 0.001);
+    }
+    for (int i = 0; i < 3; ++i) {
+        QCPLayoutElement* element = i == 1 ? legend : new QCPLayoutElement(&plot_);
+        legendBox_->addElement(across ? 0 : i, across ? i : 0, element);
+    }
+    if (across)
+        legendBox_->setColumnStretchFactors({1, 0.001, 1});
+    else
+        legendBox_->setRowStretchFactors({1, 0.001, 1});
+}
+
+void ChartPlotBuilder::SetRanges(const ChartGrid& grid) {
+    const bool xy = type_ == ChartTypes::XY;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    double keyLow = low;
+    double keyHigh = high;
+    for (int series = 1; series <= seriesCount_; ++series) {
+        const auto& column = grid.columns[static_cast<std::size_t>(xy ? 2 * series - 1 : series - 1)];
+        for (double value : column) {
+            if (std::isfinite(value)) {
+                low = std::min(low, value);
+                high = std::max(high, value);
+            }
+        }
+        if (xy) {
+            for (double key : grid.columns[static_cast<std::size_t>(2 * series - 2)]) {
+                if (std::isfinite(key)) {
+                    keyLow = std::min(keyLow, key);
+                    keyHigh = std::max(keyHigh, key);
+                }
+            }
+        }
+    }
+    const auto padded = [](double from, double to, bool fromZero) {
+        if (!(from <= to)) {
+            from = 0;
+            to = 1;
+        }
+        if (fromZero) {
+            from = std::min(from, 0.0);
+            to = std::max(to, 0.0);
+        }
+        if (from == to) {
+            from -= 1;
+            to += 1;
+        }
+        const double margin = (to - from) * 0.05;
+        return Range{fromZero && from == 0 ? from : from - margin, fromZero && to == 0 ? to : to + margin};
+    };
+    values_ = padded(low, high, IsBarOrArea(type_));
+    if (xy) {
+        const Range keys = padded(keyLow, keyHigh, false);
+        plot_.xAxis->setRange(keys.low, keys.high);
+        plot_.yAxis->setRange(values_.low, values_.high);
+        depthKey_ = depthValue_ = 0;
+        return;
+    }
+    const double rows = std::max(1, grid.rowCount);
+    depthKey_ = depthValue_ = 0;
+    if (ChartTypes::Is3D(type_)) {
+        depthKey_ = DepthFraction(seriesCount_) * rows;
+        depthValue_ = DepthFraction(seriesCount_) * (values_.high - values_.low);
+    }
+    const double depthSteps = std::max(1, seriesCount_);
+    plot_.xAxis->setRange(0.5, rows + 0.5 + depthSteps * depthKey_);
+    plot_.yAxis->setRange(values_.low, values_.high + depthSteps * depthValue_);
+}
+
+double ChartPlotBuilder::BarKey(int series, int row) const {
+    // The bars of one row share 0.8 of the row's width, series 1 leftmost.
+    const double width = 0.8 / std::max(1, seriesCount_);
+    return row - 0.4 + (series - 0.5) * width;
+}
+
+void ChartPlotBuilder::AddSeries(const ChartGrid& grid, const ChartLook& look, int series) {
+    const auto index = static_cast<std::size_t>(series - 1);
+    QCPAbstractPlottable* plottable = nullptr;
+    switch (type_) {
+    case ChartTypes::XY:
+        plottable = AddCurve(grid, series);
+        break;
+    case ChartTypes::Bar2D:
+    case ChartTypes::Bar3D:
+        plottable = AddBars(grid, series);
+        break;
+    default:
+        plottable = AddLine(grid, series);
+        break;
+    }
+    const QColor colour = SeriesColour(series);
+    const bool bars = type_ == ChartTypes::Bar2D || type_ == ChartTypes::Bar3D;
+    plottable->setPen(SeriesPen(bars ? colour.darker(150) : colour, look.penWidths[index]));
+    plottable->setName(
+        grid.columnLabels[static_cast<qsizetype>(type_ == ChartTypes::XY ? 2 * index : index)]);
+    seriesOf_.insert(plottable, series);
+    seriesPlottables_[index] = plottable;
+}
+
+QCPAbstractPlottable* ChartPlotBuilder::AddCurve(const ChartGrid& grid, int series) {
+    const auto index = static_cast<std::size_t>(series - 1);
+    auto* curve = new ChartCurveSeries(plot_.xAxis, plot_.yAxis);
+    curve->SetPoints(grid.columns[2 * index], grid.columns[2 * index + 1]);
+    return curve;
+}
+
+QCPAbstractPlottable* ChartPlotBuilder::AddBars(const ChartGrid& grid, int series) {
+    const bool flat = type_ == ChartTypes::Bar2D;
+    const auto& values = grid.columns[static_cast<std::size_t>(series - 1)];
+    const QPointF shift = DepthShift(series);
+    std::vector<double> keys;
+    std::vector<double> heights;
+    std::vector<int> rows;
+    for (int r = 0; r < grid.rowCount; ++r) {
+        const double value = values[static_cast<std::size_t>(r)];
+        if (std::isfinite(value)) {
+            keys.push_back(flat ? BarKey(series, r + 1) : r + 1 + shift.x());
+            heights.push_back(value + shift.y());
+            rows.push_back(r);
+        }
+    }
+    // Flat bars of one row stand side by side; boxes stand one behind the other, a step deep.
+    const ChartBoxSeries::Geometry geometry =
+        flat ? ChartBoxSeries::Geometry{0.4 / std::max(1, seriesCount_), Floor(), 0, 0}
+             : ChartBoxSeries::Geometry{0.35, Floor() + shift.y(), 0.8 * depthKey_, 0.8 * depthValue_};
+    auto* bars = new ChartBoxSeries(plot_.xAxis, plot_.yAxis);
+    bars->SetBoxes(std::move(keys), std::move(heights), std::move(rows), geometry);
+    bars->setBrush(SeriesColour(series));
+    return bars;
+}
+
+QCPAbstractPlottable* ChartPlotBuilder::AddLine(const ChartGrid& grid, int series) {
+    const auto& values = grid.columns[static_cast<std::size_t>(series - 1)];
+    const QPointF shift = DepthShift(series);
+    std::vector<double> keys(static_cast<std::size_t>(grid.rowCount));
+    std::vector<double> heights(static_cast<std::size_t>(grid.rowCount));
+    for (std::size_t r = 0; r < keys.size(); ++r) {
+        keys[r] = static_cast<double>(r) + 1 + shift.x();
+        heights[r] = values[r] + shift.y();
+    }
+    // With depth a series is four fifths of a step deep.
+    ChartLineSeries::Geometry geometry{0.8 * depthKey_, 0.8 * depthValue_, std::nullopt};
+    // Areas are opaque: a translucent face over thousands of rows costs many times the paint.
+    if (type_ == ChartTypes::Area2D || type_ == ChartTypes::Area3D)
+        geometry.floor = Floor() + shift.y();
+    auto* line = new ChartLineSeries(plot_.xAxis, plot_.yAxis);
+    line->SetLine(std::move(keys), std::move(heights), geometry);
+    line->setBrush(SeriesColour(series));
+    return line;
+}
+
+QPointF ChartPlotBuilder::DepthShift(int series) const {
+    // Series 1 stands in front, each later one a step further back (right and up).
+    return {(series - 1) * depthKey_, (series - 1) * depthValue_};
+}
+
+double ChartPlotBuilder::Floor() const {
+    return std::clamp(0.0, values_.low, values_.high);
+}
+
+std::optional<QPointF> ChartPlotBuilder::PointCoords(const ChartGrid& grid, int series, int row) const {
+    if (series < 1 || series > seriesCount_ || series > SeriesCount(type_, grid.ColumnCount()) || row < 1 ||
+        row > grid.rowCount)
+        return std::nullopt;
+    const auto at = static_cast<std::size_t>(row - 1);
+    if (type_ == ChartTypes::XY) {
+        const double x = grid.columns[static_cast<std::size_t>(2 * series - 2)][at];
+        const double y = grid.columns[static_cast<std::size_t>(2 * series - 1)][at];
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return std::nullopt;
+        return QPointF(x, y);
+    }
+    const double value = grid.columns[static_cast<std::size_t>(series - 1)][at];
+    if (!std::isfinite(value))
+        return std::nullopt;
+    if (type_ == ChartTypes::Bar2D)
+        return QPointF(BarKey(series, row), value);
+    return QPointF(row, value) + DepthShift(series);
+}
+
+int ChartPlotBuilder::NearestRow(const ChartGrid& grid, int series, QPointF pixel) const {
+    // Bars and areas cover the whole height of a row: there the row under the pointer counts.
+    const bool byKey = IsBarOrArea(type_);
+    int nearest = 0;
+    double best = std::numeric_limits<double>::infinity();
+    for (int row = 1; row <= grid.rowCount; ++row) {
+        const auto point = PointCoords(grid, series, row);
+        if (!point)
+            continue;
+        const double dx = plot_.xAxis->coordToPixel(point->x()) - pixel.x();
+        const double dy = byKey ? 0.0 : plot_.yAxis->coordToPixel(point->y()) - pixel.y();
+        const double distance = dx * dx + dy * dy;
+        if (distance < best) {
+            best = distance;
+            nearest = row;
+        }
+    }
+    return nearest;
+}

@@ -1,2 +1,0 @@
-// Keeps the UI library non-empty while its folders fill up.
-namespace korvane_ui_placeholder {}
