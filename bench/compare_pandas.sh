@@ -25,7 +25,7 @@ for file in "$big" "$small"; do
     korvane_ms=$(python3 -c "import json,sys; b=json.load(open('$json'))['benchmarks'][0]; print('%.1f' % b['real_time'])")
     python3 -c "import json; b=json.load(open('$json'))['benchmarks'][0]; print('Korvane  LoadSource+BuildLaps: %.1f ms, %d laps, peak RSS %.0f MB (%.2f x file)' % (b['real_time'], b['laps'], b['peak_rss_MB'], b['peak_rss_x_file']))"
     rm -f "$json"
-    pandas_ms=$(python3 - "$file" <<'PY'
+    pandas_ms=$(/usr/bin/python3 - "$file" <<'PY'
 import sys, time
 import pandas
 path = sys.argv[1]
