@@ -1,0 +1,159 @@
+// The whole program as a racer uses it, under a real X server: the main window started as
+// main.cpp starts it, a sample session loaded through the real file dialog, the lap dialogs and
+// the laps selector answered, laps and channels picked in the panel, a traction circle drawn,
+// and the graph type and line width changed from the Tools menu.
+#include "dialogs/CListBox.h"
+#include "dialogs/CListManager.h"
+#include "dialogs/frmLapTimes.h"
+#include "dialogs/frmLapsSelector.h"
+#include "dialogs/frmLapsStartRow.h"
+#include "dialogs/frmSetProperty.h"
+#include "environment/CEnvironment.h"
+#include "environment/frmEnvironment.h"
+#include "environment/frmEnvironmentMDI.h"
+#include "graphs/CChartControl.h"
+#include "graphs/CGraph.h"
+#include "graphs/CGraphManager.h"
+#include "graphs/IGraphWindow.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+// Runs `answer` on the next modal window of type Dialog once it is on screen.
+template <typename Dialog> void AnswerNext(std::function<void(Dialog&)> answer) {
+    auto* poll = new QTimer;
+    poll->setInterval(50);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            dialog && dialog->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            answer(*dialog);
+        }
+    });
+    poll->start();
+}
+
+void ClickEntry(CListBox& list, int index, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    list.scrollToItem(list.item(index));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers,
+                      list.visualItemRect(list.item(index)).center());
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void racerSession() {
+        TestSupport::ScratchFolder folder;
+        const auto sessions = folder.Path() / "sessions";
+        std::filesystem::create_directories(sessions);
+        const auto session = sessions / "Practice1.CDR";
+        std::filesystem::copy_file(std::filesystem::path(KORVANE_SAMPLES_DIR) / "Practice1.CDR", session);
+        const std::string original = TestSupport::ReadBytes(session);
+        std::string settings =
+            TestSupport::ReadBytes(std::filesystem::path(KORVANE_SAMPLES_DIR) / "AppConfig.cfg");
+        settings.replace(settings.find("SourcePath=samples"), 18, "SourcePath=" + sessions.string());
+        TestSupport::WriteBytes(folder.File("AppConfig.cfg"), settings);
+
+        frmEnvironmentMDI mainWindow(folder.Path());
+        mainWindow.Start();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+        frmEnvironment& panel = *mainWindow.Panel();
+
+        // The file dialog: type the file name, press Enter.
+        AnswerNext<QFileDialog>([&](QFileDialog& dialog) {
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            QCOMPARE(QDir(dialog.directory()).absolutePath(), QString::fromStdString(sessions.string()));
+            QTest::keyClicks(name, QStringLiteral("Practice1.CDR"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        // The lap times dialog, then the laps start row dialog, then the laps selector.
+        AnswerNext<frmLapTimes>([&](frmLapTimes& dialog) {
+            for (const char* time : {"14.92", "15.41", "14.94", "15.01"}) {
+                QTest::keyClicks(dialog.txtNewLap, QString::fromLatin1(time));
+                QTest::keyClick(dialog.txtNewLap, Qt::Key_Return);
+            }
+            AnswerNext<frmLapsStartRow>([&](frmLapsStartRow& startRow) {
+                ClickEntry(*startRow.lstSelectStartRow, 106);
+                AnswerNext<frmLapsSelector>([](frmLapsSelector& selector) {
+                    QTest::mouseClick(selector.cmdAddAllLaps, Qt::LeftButton);
+                    QTest::mouseClick(selector.cmdOK, Qt::LeftButton);
+                });
+                QTest::mouseClick(startRow.cmdSaveLapsStart, Qt::LeftButton);
+            });
+            QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(panel.cmdLoadData, Qt::LeftButton);
+
+        QCOMPARE(panel.lstSessions->ListCount(), 1);
+        QCOMPARE(panel.lstSessions->List(0), std::string("Session: 1 - Practice1.CDR"));
+        QCOMPARE(panel.lstLaps->ListCount(), 5); // lap 0 and four laps
+        QCOMPARE(panel.lstLaps->List(2), std::string("Session: 1 Lap: 2 - 15.41s"));
+        QCOMPARE(TestSupport::ReadBytes(session),
+                 original + "[Korvane]\r\nLapTimes=14.92 15.41 14.94 15.01 \r\nLapsStartRow=106\r\n");
+
+        // Channels RPM and Speed, then laps 1 and 3.
+        ClickEntry(*panel.lstChannels, 2);
+        ClickEntry(*panel.lstChannels, 3, Qt::ControlModifier);
+        ClickEntry(*panel.lstLaps, 1);
+        ClickEntry(*panel.lstLaps, 3, Qt::ControlModifier);
+        CGraph& graph = panel.clsEnvironment->GraphManager().GetActiveGraph();
+        CChartControl& chart = graph.GraphForm()->MSChart1();
+        QCOMPARE(chart.ColumnCount(), 4);
+        const QStringList expected{"Session: 1 - Lap: 1 - RPM", "Session: 1 - Lap: 1 - Speed",
+                                   "Session: 1 - Lap: 3 - RPM", "Session: 1 - Lap: 3 - Speed"};
+        for (int column = 1; column <= 4; ++column) {
+            chart.Column(column);
+            QCOMPARE(chart.ColumnLabel(), expected[column - 1]);
+        }
+        QVERIFY(chart.RowCount() >= 149 && chart.RowCount() <= 151); // about 15 s at 10 samples a second
+        chart.Row(10);
+        QCOMPARE(chart.RowLabel(), QLocale::system().toString(1.0, 'f', 1));
+
+        // The traction circle of the same laps.
+        QTest::mouseClick(panel.cmdTractionCircle, Qt::LeftButton);
+        QCOMPARE(panel.cmdTractionCircle->text(), QStringLiteral("Update Traction Circle"));
+        CGraph& circle = panel.clsEnvironment->GraphManager().GetActiveTractionCircleGraph();
+        QCOMPARE(circle.LapSet().Count(), std::size_t(2));
+        QCOMPARE(circle.GraphForm()->MSChart1().SeriesCount(), 2);
+
+        // Tools: the graph type "XY Plot", then line thickness 3, on the active graph.
+        panel.clsEnvironment->GraphManager().SetGraphIdActive(1);
+        AnswerNext<frmSetProperty>([](frmSetProperty& dialog) {
+            ClickEntry(*dialog.lstPropertyValue, 6);
+            QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+        });
+        mainWindow.mnuGraphType->trigger();
+        QCOMPARE(graph.ChartType(), std::int16_t(16));
+        AnswerNext<frmSetProperty>([](frmSetProperty& dialog) {
+            ClickEntry(*dialog.lstPropertyValue, 2);
+            QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+        });
+        mainWindow.mnuLineWidth->trigger();
+        QCOMPARE(graph.LineWidth(), std::int16_t(40));
+        const std::string stored = TestSupport::ReadBytes(folder.File("AppConfig.cfg"));
+        QVERIFY(stored.find("GraphType=7\r\n") != std::string::npos);
+        QVERIFY(stored.find("LineWidthGraph=3\r\n") != std::string::npos);
+
+        mainWindow.mnuExit->trigger();
+        QVERIFY(!mainWindow.isVisible());
+        // Nothing else was written into the session file.
+        QCOMPARE(TestSupport::ReadBytes(session),
+                 original + "[Korvane]\r\nLapTimes=14.92 15.41 14.94 15.01 \r\nLapsStartRow=106\r\n");
+    }
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_EndToEnd.moc"
