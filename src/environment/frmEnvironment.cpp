@@ -74,6 +74,10 @@ frmEnvironment::~frmEnvironment() {
 
 void frmEnvironment::BuildControls() {
     auto* client = new QWidget(this);
+    // The layout is given in twips for a small dialog font; keep the texts inside their controls.
+    QFont font = client->font();
+    font.setPointSizeF(8.25);
+    client->setFont(font);
     setWidget(client);
     cmdLoadData = Place(new QPushButton(QStringLiteral("Load Session"), client), 120, 120, 2175, 375);
     cmdMonitor = Place(new QPushButton(QStringLiteral("Monitor..."), client), 2400, 120, 2175, 375);

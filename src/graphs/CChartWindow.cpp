@@ -32,6 +32,11 @@ void CChartWindow::BuildControls(Place chart, Place label, Place value, bool box
     auto makeBox = [&](const Place& place, const QString& text) {
         auto* box = new QLineEdit(text, client);
         box->setFrame(false);
+        box->setTextMargins(0, 0, 0, 0);
+        QFont font = box->font();
+        font.setPointSizeF(8.25);
+        box->setFont(font);
+        box->setCursorPosition(0); // show the start of the text, not its end
         if (boxesDisabled)
             box->setEnabled(false);
         else

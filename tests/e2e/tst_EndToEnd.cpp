@@ -43,6 +43,15 @@ template <typename Dialog> void AnswerNext(std::function<void(Dialog&)> answer) 
     poll->start();
 }
 
+// With KORVANE_SCREENSHOT_DIR set, the screen is saved there under the name (for the docs).
+void Screenshot(QWidget& window, const char* name) {
+    const QByteArray folder = qgetenv("KORVANE_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(300); // let queued replots paint
+    window.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QString::fromLatin1(name));
+}
+
 void ClickEntry(CListBox& list, int index, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     list.scrollToItem(list.item(index));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers,
@@ -122,12 +131,15 @@ private slots:
         chart.Row(10);
         QCOMPARE(chart.RowLabel(), QLocale::system().toString(1.0, 'f', 1));
 
+        Screenshot(mainWindow, "main-window.png");
+
         // The traction circle of the same laps.
         QTest::mouseClick(panel.cmdTractionCircle, Qt::LeftButton);
         QCOMPARE(panel.cmdTractionCircle->text(), QStringLiteral("Update Traction Circle"));
         CGraph& circle = panel.clsEnvironment->GraphManager().GetActiveTractionCircleGraph();
         QCOMPARE(circle.LapSet().Count(), std::size_t(2));
         QCOMPARE(circle.GraphForm()->MSChart1().SeriesCount(), 2);
+        Screenshot(mainWindow, "traction-circle.png");
 
         // Tools: the graph type "XY Plot", then line thickness 3, on the active graph.
         panel.clsEnvironment->GraphManager().SetGraphIdActive(1);
@@ -137,6 +149,7 @@ private slots:
         });
         mainWindow.mnuGraphType->trigger();
         QCOMPARE(graph.ChartType(), std::int16_t(16));
+        Screenshot(mainWindow, "xy-plot.png");
         AnswerNext<frmSetProperty>([](frmSetProperty& dialog) {
             ClickEntry(*dialog.lstPropertyValue, 2);
             QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
@@ -146,6 +159,39 @@ private slots:
         const std::string stored = TestSupport::ReadBytes(folder.File("AppConfig.cfg"));
         QVERIFY(stored.find("GraphType=7\r\n") != std::string::npos);
         QVERIFY(stored.find("LineWidthGraph=3\r\n") != std::string::npos);
+
+        // And a chart with depth: "3d Line".
+        AnswerNext<frmSetProperty>([](frmSetProperty& dialog) {
+            ClickEntry(*dialog.lstPropertyValue, 1);
+            QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+        });
+        mainWindow.mnuGraphType->trigger();
+        QCOMPARE(graph.ChartType(), std::int16_t(2));
+        Screenshot(mainWindow, "3d-line.png");
+
+        // A second session, and a new graph with one lap of each session.
+        std::filesystem::copy_file(std::filesystem::path(KORVANE_SAMPLES_DIR) / "Qualifying.CDR",
+                                   sessions / "Qualifying.CDR");
+        AnswerNext<QFileDialog>([](QFileDialog& dialog) {
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QTest::keyClicks(name, QStringLiteral("Qualifying.CDR"));
+            QTest::keyClick(name, Qt::Key_Return);
+            AnswerNext<frmLapsSelector>([](frmLapsSelector& selector) {
+                QTest::mouseClick(selector.cmdAddAllLaps, Qt::LeftButton);
+                QTest::mouseClick(selector.cmdOK, Qt::LeftButton);
+            });
+        });
+        QTest::mouseClick(panel.cmdLoadData, Qt::LeftButton);
+        QCOMPARE(panel.lstSessions->List(1), std::string("Session: 2 - Qualifying.CDR"));
+        QTest::mouseClick(panel.cmdCreateNewGraph, Qt::LeftButton);
+        ClickEntry(*panel.lstChannels, 2);
+        ClickEntry(*panel.lstLaps, 2);
+        ClickEntry(*panel.lstLaps, 7, Qt::ControlModifier); // session 2, lap 2
+        CGraph& second = panel.clsEnvironment->GraphManager().GetActiveGraph();
+        QCOMPARE(second.GraphForm()->Caption(), QStringLiteral("Graph - 2"));
+        QCOMPARE(second.LapSet().Count(), std::size_t(2));
+        QCOMPARE(second.LapSet().Item(2)->SessionNumber(), std::int16_t(2));
+        Screenshot(mainWindow, "two-sessions.png");
 
         mainWindow.mnuExit->trigger();
         QVERIFY(!mainWindow.isVisible());
