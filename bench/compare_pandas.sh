@@ -27,13 +27,16 @@ for file in "$big" "$small"; do
     rm -f "$json"
     pandas_ms=$(/usr/bin/python3 - "$file" <<'PY'
 import sys, time
+import warnings
 import pandas
+warnings.simplefilter('ignore')
 path = sys.argv[1]
 best = None
 for _ in range(3):
     start = time.perf_counter()
-    # The profile line and the header line stand before the channel names.
-    pandas.read_csv(path, sep=' ', skiprows=2)
+    # The profile line and the header line stand before the channel names; the lap settings
+    # lines at the end are no table rows.
+    pandas.read_csv(path, sep=' ', skiprows=2, on_bad_lines='skip')
     elapsed = (time.perf_counter() - start) * 1000
     best = elapsed if best is None else min(best, elapsed)
 print('%.1f' % best)
