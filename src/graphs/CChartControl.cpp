@@ -42,12 +42,12 @@ CChartControl::CChartControl(QWidget* parent) : QWidget(parent), plot_(new QCust
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(plot_);
 
-    // Long series with thick pens: drawing segment by segment is many times faster than one
-    // stroked polyline in the raster engine and looks the same with flat caps.
-    plot_->setPlottingHints(QCP::phCacheLabels | QCP::phFastPolylines);
-    plot_->setNoAntialiasingOnDrag(true);
     builder_ = std::make_unique<ChartPlotBuilder>(*plot_, grid_.rowLabels);
-    connect(plot_, &QCustomPlot::plottableClick, this, &CChartControl::OnPlottableClick);
+    // Clicks are hit-tested here rather than through QCustomPlot's click signals, which go to
+    // whatever lies on top (an axis line at the plot's edge, the marker) instead of the series.
+    connect(plot_, &QCustomPlot::mousePress, this,
+            [this](QMouseEvent* event) { pressedAt_ = event->position(); });
+    connect(plot_, &QCustomPlot::mouseRelease, this, &CChartControl::OnMouseRelease);
     FillSampleData();
 }
 
@@ -276,11 +276,14 @@ void CChartControl::SelectPart(int partType, int series, int dataPoint, int, int
     Changed(Change::Marker);
 }
 
-void CChartControl::OnPlottableClick(QCPAbstractPlottable* plottable, int, QMouseEvent* event) {
+void CChartControl::OnMouseRelease(QMouseEvent* event) {
     if (!allowSelections_ || allowSeriesSelection_ || event->button() != Qt::LeftButton)
         return;
+    // A click, not a drag.
+    if ((event->position() - pressedAt_).manhattanLength() > 3)
+        return;
     try {
-        const int series = builder_->SeriesOf(plottable);
+        const int series = builder_->SeriesAt(event->position());
         const int row = series > 0 ? builder_->NearestRow(grid_, series, event->position()) : 0;
         if (row <= 0)
             return;

@@ -59,7 +59,7 @@ public:
     QString ColumnLabel() const;
     void ColumnLabel(const QString& label);
     // Value of the selected cell; empty while it is unset. A text that is not a number (read
-    // with "." whatever the locale) leaves the cell unset.
+    // with "." whatever the locale), or a value that is not finite, leaves the cell unset.
     std::optional<double> Data() const;
     void Data(std::string_view text);
     void Data(double value);
@@ -141,10 +141,9 @@ private:
     void Changed(Change change);
     void RunQueuedRefresh();
     void Rebuild();
-    void OnPlottableClick(QCPAbstractPlottable* plottable, int dataIndex, QMouseEvent* event);
+    void OnMouseRelease(QMouseEvent* event);
     void CheckRow(int row) const;
     void CheckColumn(int column) const;
-    void ResizePens();
     void FillSampleData();
 
     QCustomPlot* plot_ = nullptr;
@@ -156,6 +155,7 @@ private:
     bool allowSelections_ = true;
     bool allowSeriesSelection_ = false;
     ChartPoint selected_;
+    QPointF pressedAt_;
     bool chartDirty_ = true;
     bool markerDirty_ = false;
     bool refreshQueued_ = false;

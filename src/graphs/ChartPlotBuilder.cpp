@@ -21,8 +21,6 @@ bool Is3D(int type) {
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
 // Series colours by position, repeated past the end.
 QColor SeriesColour(int series) {
     static const std::array<QColor, 16> palette{
@@ -54,7 +52,7 @@ Qt::PenStyle PenStyleOf(int style) {
 
 QPen SeriesPen(const QColor& colour, int width) {
     QPen pen(colour, ChartPlotBuilder::PenPixels(width));
-    pen.setCapStyle(Qt::FlatCap);
+    pen.setCapStyle(Qt::SquareCap); // covers the joints of segments drawn one by one
     return pen;
 }
 
@@ -93,7 +91,6 @@ double ChartPlotBuilder::PenPixels(int width) {
 
 void ChartPlotBuilder::Build(const ChartGrid& grid, const ChartLook& look, ChartPoint selected) {
     plot_.clearPlottables();
-    seriesOf_.clear();
     seriesPlottables_.clear();
     marker_ = nullptr;
 
@@ -128,7 +125,6 @@ void ChartPlotBuilder::PlaceMarker(const ChartGrid& grid, ChartPoint selected) {
     if (!marker_)
         return;
     marker_->data()->clear();
-    seriesOf_.insert(marker_, selected.series);
     if (const auto point = PointCoords(grid, selected.series, selected.row))
         marker_->addData(point->x(), point->y());
 }
@@ -140,8 +136,26 @@ void ChartPlotBuilder::ReplotMarker() {
         plot_.replot(QCustomPlot::rpQueuedRefresh);
 }
 
-int ChartPlotBuilder::SeriesOf(const QCPAbstractPlottable* plottable) const {
-    return seriesOf_.value(plottable, 0);
+int ChartPlotBuilder::SeriesAt(QPointF pixel) const {
+    // Points on the plot's edge are still hit from just outside it.
+    const int slack = plot_.selectionTolerance() / 2;
+    if (!plot_.axisRect()->rect().adjusted(-slack, -slack, slack, slack).contains(pixel.toPoint()))
+        return 0;
+    // Top-most first (the last painted), so of equally near series the visible one wins.
+    int found = 0;
+    double nearest = plot_.selectionTolerance();
+    const int count = static_cast<int>(seriesPlottables_.size());
+    const bool frontFirst = ChartTypes::Is3D(type_); // 3D series are painted back to front
+    for (int i = 0; i < count; ++i) {
+        const int series = frontFirst ? i + 1 : count - i;
+        const QCPAbstractPlottable* plottable = seriesPlottables_[static_cast<std::size_t>(series) - 1];
+        const double distance = plottable->selectTest(pixel, false);
+        if (distance >= 0 && distance < nearest) {
+            nearest = distance;
+            found = series;
+        }
+    }
+    return found;
 }
 
 QCPAbstractPlottable* ChartPlotBuilder::SeriesPlottable(int series) const {
@@ -343,7 +357,6 @@ void ChartPlotBuilder::AddSeries(const ChartGrid& grid, const ChartLook& look, i
     plottable->setPen(SeriesPen(bars ? colour.darker(150) : colour, look.penWidths[index]));
     plottable->setName(
         grid.columnLabels[static_cast<qsizetype>(type_ == ChartTypes::XY ? 2 * index : index)]);
-    seriesOf_.insert(plottable, series);
     seriesPlottables_[index] = plottable;
 }
 

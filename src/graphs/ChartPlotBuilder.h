@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QSharedPointer>
@@ -81,8 +80,9 @@ public:
     // Repaints the marker's own layer only, leaving the series' pixels as they are.
     void ReplotMarker();
 
-    // The series a plottable draws, 0 for helpers that belong to none.
-    int SeriesOf(const QCPAbstractPlottable* plottable) const;
+    // The series under a pixel of the plot (within the selection tolerance), the nearest one
+    // where several are; 0 for none.
+    int SeriesAt(QPointF pixel) const;
     // The plottable that carries a series' pen and legend entry.
     QCPAbstractPlottable* SeriesPlottable(int series) const;
     // Plot coordinates of a data point as drawn at the last build; empty for an unset cell.
@@ -116,7 +116,6 @@ private:
     QCPLayoutGrid* legendBox_ = nullptr;
     int legendPlace_ = -1;
     QCPGraph* marker_ = nullptr;
-    QHash<const QCPAbstractPlottable*, int> seriesOf_;
     std::vector<QCPAbstractPlottable*> seriesPlottables_;
 
     // Geometry of the last build.

@@ -152,9 +152,11 @@ private slots:
         QFETCH(bool, accepted);
         CChartControl chart;
         if (accepted) {
+            // One at a time: a full 32767 x 32767 grid would take gigabytes.
             chart.RowCount(count);
-            chart.ColumnCount(count);
             QCOMPARE(chart.RowCount(), count);
+            chart.RowCount(1);
+            chart.ColumnCount(count);
             QCOMPARE(chart.ColumnCount(), count);
         } else {
             QVERIFY_THROWS_EXCEPTION(std::out_of_range, chart.RowCount(count));
@@ -370,7 +372,8 @@ private slots:
         QFETCH(int, below);
         CChartControl chart;
         // Series far apart; XY: column 1 (X) runs along, column 2 (Y) rises and falls.
-        Fill(chart, 12, 3,
+        const int rows = std::max(12, row);
+        Fill(chart, rows, 3,
              [&](int r, int c) { return type == 16 && c == 1 ? r * 3.0 : 100.0 * c + 5 * (r % 3); });
         chart.ChartType(type);
         chart.SeriesPenWidth(1, 60);
