@@ -341,10 +341,22 @@ void CChartControl::showEvent(QShowEvent* event) {
 
 void CChartControl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    plot_->setGeometry(rect());
+    // The plot cannot paint into an empty buffer (Qt warns at every try): keep it hidden while
+    // the control has no area, and bring it up to date when it gets one again.
+    const bool empty = rect().isEmpty();
+    plot_->setVisible(!empty);
+    if (!empty) {
+        plot_->setGeometry(rect());
+        if (chartDirty_ || markerDirty_)
+            Changed(chartDirty_ ? Change::Chart : Change::Marker);
+    }
 }
 
 void CChartControl::Rebuild() {
+    if (rect().isEmpty()) {
+        chartDirty_ = true; // built when the control gets an area (resizeEvent)
+        return;
+    }
     try {
         // A hidden control gets its resize events only when shown: size the plot here so a
         // refresh before the first showing (a screenshot, a test) lays out at the right size.
