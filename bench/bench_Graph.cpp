@@ -1,0 +1,138 @@
+// A lap selection as the environment panel makes it: RemoveAllLaps, one AddLap per lap and
+// DisplayGraph(true) on the active graph (N + 2 redraws, each rewriting every cell), then the
+// event loop until the chart has painted. Cases: ten 15-second laps (150 rows each) of sessions
+// of 6,000 rows with six channels, and lap 0 of three 30,000-row sessions with six channels; each
+// at the thinnest pen and at the thickest (60). Beside each figure: one bare replot of the same
+// finished chart, the floor. Prints medians of several runs. Runs on the offscreen platform
+// unless QT_QPA_PLATFORM says otherwise.
+#include "graphs/CChartControl.h"
+#include "graphs/CGraph.h"
+#include "graphs/CGraphManager.h"
+#include "graphs/IGraphHost.h"
+#include "graphs/IGraphWindow.h"
+#include "session/CLap.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <qcustomplot.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Host : public IGraphHost {
+public:
+    Host() {
+        area.resize(1600, 1000);
+        area.show();
+    }
+    QMdiArea* MdiArea() override { return &area; }
+    int PanelLeft() const override { return 0; }
+    int PanelWidth() const override { return 4850; }
+    int MainWindowWidth() const override { return 28800; }
+    void TractionCircleCaption(const QString&) override {}
+    QMdiArea area;
+};
+
+const char* const Channels[] = {"Steering", "Throttle", "RPM", "Speed", "GForceX*100", "GForceY*100"};
+
+// A lap of `rows` logger rows (six channels and the time stamp), values swinging like a car's.
+std::shared_ptr<CLap> MakeLap(int session, int lapNumber, int rows, double phase) {
+    auto map = std::make_shared<ChannelMap>();
+    for (int i = 0; i < 6; ++i)
+        map->Add(std::to_string(i), Channels[i]);
+    map->Add("6", "Milliseconds");
+    std::vector<std::string> lines{""};
+    for (int k = 0; k < rows; ++k) {
+        const double t = k / 10.0 + phase;
+        lines.push_back(std::to_string(int(80 * std::sin(t / 1.3))) + " " +
+                        std::to_string(int(50 + 50 * std::sin(t / 2.1))) + " " +
+                        std::to_string(int(20000 + 8000 * std::sin(t / 1.7))) + " " +
+                        std::to_string(int(300 + 200 * std::sin(t / 1.9))) + ".5 " +
+                        std::to_string(int(150 * std::sin(t / 0.9))) + " " +
+                        std::to_string(int(120 * std::cos(t / 1.1))) + " " + std::to_string(k * 100));
+    }
+    auto lap = std::make_shared<CLap>();
+    lap->ChannelMapping(map);
+    lap->SessionNumber(static_cast<std::int16_t>(session));
+    lap->LapNumber(static_cast<std::int16_t>(lapNumber));
+    lap->LapTime("15.00");
+    lap->LoadLapData(TextLines::FromList(lines), 0);
+    return lap;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Figures {
+    double sequence;
+    double floor;
+};
+
+Figures Measure(CGraphManager& manager, const std::vector<std::shared_ptr<CLap>>& laps,
+                std::int16_t penWidth) {
+    CGraph& graph = manager.GetActiveGraph();
+    graph.LoadChannelSet(QStringList{"Steering", "Throttle", "RPM", "Speed", "GForceX*100", "GForceY*100"});
+    graph.LineWidth(penWidth);
+    CChartControl& chart = graph.GraphForm()->MSChart1();
+    bool painted = false;
+    QObject::connect(chart.Plot(), &QCustomPlot::afterReplot, [&painted] { painted = true; });
+    std::vector<double> sequence;
+    std::vector<double> floor;
+    for (int run = 0; run < 7; ++run) {
+        painted = false;
+        QElapsedTimer timer;
+        timer.start();
+        graph.RemoveAllLaps();
+        for (const auto& lap : laps)
+            graph.AddLap(lap);
+        graph.DisplayGraph(true);
+        while (!painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        sequence.push_back(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        chart.Plot()->replot(QCustomPlot::rpImmediateRefresh);
+        floor.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    QObject::disconnect(chart.Plot(), &QCustomPlot::afterReplot, nullptr, nullptr);
+    return {Median(sequence), Median(floor)};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Host host;
+    CGraphManager manager(host);
+    dynamic_cast<QWidget*>(manager.GetActiveGraph().GraphForm())->resize(1600, 900);
+
+    std::vector<std::shared_ptr<CLap>> tenLaps;
+    for (int lap = 1; lap <= 10; ++lap)
+        tenLaps.push_back(MakeLap(1 + (lap - 1) / 5, lap, 150, lap * 0.7));
+    std::vector<std::shared_ptr<CLap>> threeSessions;
+    for (int session = 1; session <= 3; ++session)
+        threeSessions.push_back(MakeLap(session, 0, 30000, session * 1.3));
+
+    struct Case {
+        const char* name;
+        const std::vector<std::shared_ptr<CLap>>* laps;
+        double limit;
+    } cases[] = {{"10 laps x 6 channels (150 rows each)", &tenLaps, 50},
+                 {"lap 0 of 3 sessions x 6 channels (30,000 rows)", &threeSessions, 100}};
+    for (const Case& c : cases) {
+        for (std::int16_t pen : {std::int16_t(1), std::int16_t(60)}) {
+            const Figures figures = Measure(manager, *c.laps, pen);
+            std::printf("%-48s pen %2d: %7.1f ms (limit %.0f ms), bare replot %6.1f ms\n", c.name, pen,
+                        figures.sequence, c.limit, figures.floor);
+        }
+    }
+    return 0;
+}
