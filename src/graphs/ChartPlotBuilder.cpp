@@ -110,8 +110,10 @@ void ChartPlotBuilder::Build(const ChartGrid& grid, const ChartLook& look, Chart
         for (int series = 1; series <= seriesCount_; ++series)
             AddSeries(grid, look, series);
     }
+    // A series without a label (a column never labelled) gets no legend entry.
     for (QCPAbstractPlottable* plottable : seriesPlottables_)
-        plot_.legend->addItem(new ChartLegendItem(plot_.legend, plottable, look.legendAlignment));
+        if (plottable && !plottable->name().isEmpty())
+            plot_.legend->addItem(new ChartLegendItem(plot_.legend, plottable, look.legendAlignment));
 
     marker_ = plot_.addGraph();
     marker_->setLayer(QStringLiteral("overlay"));
