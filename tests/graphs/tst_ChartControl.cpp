@@ -225,9 +225,20 @@ private slots:
         CChartControl chart;
         chart.ChartType(type);
         chart.ColumnCount(columns);
+        for (int c = 1; c <= columns; ++c) {
+            chart.Column(c);
+            chart.ColumnLabel(QStringLiteral("Column %1").arg(c));
+        }
         QCOMPARE(chart.SeriesCount(), series);
         chart.Refresh();
         QCOMPARE(chart.Plot()->legend->itemCount(), series);
+        if (series > 0) {
+            // A series whose column has no label gets no legend entry.
+            chart.Column(1);
+            chart.ColumnLabel(QString());
+            chart.Refresh();
+            QCOMPARE(chart.Plot()->legend->itemCount(), series - 1);
+        }
         for (int s = 1; s <= series; ++s)
             QVERIFY(chart.SeriesPlottable(s));
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, chart.SeriesPenWidth(series + 1, 20));
