@@ -4,6 +4,7 @@
 #include "dialogs/CListBox.h"
 #include "dialogs/CListManager.h"
 #include "dialogs/DialogContext.h"
+#include "dialogs/DialogControls.h"
 #include "platform/Twips.h"
 
 #include <QEvent>
@@ -20,26 +21,14 @@
 
 namespace {
 
+using DialogControls::BoldLabel;
+using DialogControls::Button;
+
 // Where and how big the window is each time it is loaded, in twips.
 constexpr int WindowLeft = 3000;
 constexpr int WindowTop = 3000;
 constexpr int WindowWidth = 8050;
 constexpr int WindowHeight = 9180;
-
-QLabel* BoldLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
-QPushButton* Button(const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
 
 } // namespace
 

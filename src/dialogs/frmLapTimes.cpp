@@ -4,6 +4,7 @@
 #include "diagnostics/MDebug.h"
 #include "dialogs/CListBox.h"
 #include "dialogs/CListManager.h"
+#include "dialogs/DialogControls.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "session/CUtils.h"
@@ -24,6 +25,9 @@
 
 namespace {
 
+using DialogControls::BoldLabel;
+using DialogControls::Button;
+
 // Where and how big the window is each time it is loaded, in twips.
 constexpr int WindowLeft = 2500;
 constexpr int WindowTop = 2500;
@@ -36,22 +40,6 @@ QString FromBytes(const std::string& text) {
 
 std::string Word(const std::string& entry, int n) {
     return std::string(CUtils::GetFieldVal(entry, n).value_or(""));
-}
-
-QLabel* BoldLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
-QPushButton* Button(const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    // Enter in the entry box adds or updates a lap; no button may take it.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "dialogs/CListBox.h"
 #include "dialogs/CListManager.h"
 #include "dialogs/DialogContext.h"
+#include "dialogs/DialogControls.h"
 #include "platform/Twips.h"
 
 #include <QGridLayout>
@@ -19,26 +20,14 @@
 
 namespace {
 
+using DialogControls::BoldLabel;
+using DialogControls::Button;
+
 // Where and how big the window is each time it is loaded, in twips.
 constexpr int WindowTop = 5000;
 constexpr double WindowLeftShare = 0.6; // of the environment panel's left edge + width
 constexpr int WindowWidth = 10200;
 constexpr int WindowHeight = 6300;
-
-QLabel* BoldLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
-QPushButton* Button(const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
 
 } // namespace
 

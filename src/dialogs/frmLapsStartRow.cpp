@@ -4,6 +4,7 @@
 #include "dialogs/CListBox.h"
 #include "dialogs/CListManager.h"
 #include "dialogs/DialogContext.h"
+#include "dialogs/DialogControls.h"
 #include "graphs/CChartControl.h"
 #include "platform/Twips.h"
 #include "session/CLap.h"
@@ -24,6 +25,9 @@
 #include <string>
 
 namespace {
+
+using DialogControls::BoldLabel;
+using DialogControls::Button;
 
 // Where and how big the window is each time it is loaded, and where its controls sit, in twips.
 constexpr int WindowTop = 3000;
@@ -89,21 +93,6 @@ template <typename Step> void LayoutStep(Step&& step) {
 
 QString Latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
-QPushButton* Button(const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
-QLabel* BoldLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "diagnostics/MDebug.h"
 #include "dialogs/CListBox.h"
+#include "dialogs/DialogControls.h"
 #include "graphs/CChartControl.h"
 #include "platform/Twips.h"
 
@@ -21,6 +22,8 @@
 
 namespace {
 
+using DialogControls::Button;
+
 // Where and how big the window is each time it is loaded, in twips.
 constexpr int WindowLeft = 3000;
 constexpr int WindowTop = 3000;
@@ -31,14 +34,6 @@ constexpr int PreviewHeight = 2100;
 
 QString FromBytes(const std::string& text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
-QPushButton* Button(const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    // Enter in the text box saves only when it holds text; no button may take the key.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
 }
 
 // The list position (from 0) that a value names: a plain whole number from 1 to `count`, written

@@ -5,6 +5,7 @@
 #include "dialogs/CListBox.h"
 #include "dialogs/CListManager.h"
 #include "dialogs/DialogContext.h"
+#include "dialogs/DialogControls.h"
 #include "environment/CEnvironment.h"
 #include "environment/EntryText.h"
 #include "environment/frmEnvironmentMDI.h"
@@ -23,6 +24,8 @@
 
 namespace {
 
+using DialogControls::BoldLabel;
+
 QRect TwipsRect(int left, int top, int width, int height) {
     return QRect(Twips::ToPixelsX(left), Twips::ToPixelsY(top), Twips::ToPixelsX(width),
                  Twips::ToPixelsY(height));
@@ -31,14 +34,6 @@ QRect TwipsRect(int left, int top, int width, int height) {
 template <typename Widget> Widget* Place(Widget* widget, int left, int top, int width, int height) {
     widget->setGeometry(TwipsRect(left, top, width, height));
     return widget;
-}
-
-QLabel* BoldLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
 }
 
 QStringList ToQStrings(const std::vector<std::string>& texts) {
