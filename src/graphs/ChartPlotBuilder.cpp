@@ -114,6 +114,8 @@ void ChartPlotBuilder::Build(const ChartGrid& grid, const ChartLook& look, Chart
     for (QCPAbstractPlottable* plottable : seriesPlottables_)
         if (plottable && !plottable->name().isEmpty())
             plot_.legend->addItem(new ChartLegendItem(plot_.legend, plottable, look.legendAlignment));
+    if (plot_.legend->itemCount() == 0)
+        plot_.legend->setVisible(false); // no empty box beside an empty chart
 
     marker_ = plot_.addGraph();
     marker_->setLayer(QStringLiteral("overlay"));
