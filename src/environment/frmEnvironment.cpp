@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -280,9 +281,11 @@ void frmEnvironment::DisplayChannels() {
         dialog.BringToFront(); // never lists the channels a second time
         return;
     }
-    dialog.OnApply = [this](std::shared_ptr<ChannelNameCollection> displayed) {
-        if (clsEnvironment)
-            clsEnvironment->DisplayChannelsCollection(std::move(displayed));
+    // The dialog may outlive this panel (it is a window of its own): reach the panel guarded.
+    dialog.OnApply = [panel =
+                          QPointer<frmEnvironment>(this)](std::shared_ptr<ChannelNameCollection> displayed) {
+        if (panel && panel->clsEnvironment)
+            panel->clsEnvironment->DisplayChannelsCollection(std::move(displayed));
     };
     dialog.Open(clsEnvironment->AllChannelsCollection(), *clsEnvironment->DisplayChannelsCollection());
 }

@@ -157,6 +157,19 @@ private slots:
         QVERIFY(f.Environment().AppSettings().DisplayChannelsCollection() == chosen);
     }
 
+    void displayChannelsDialogOutlivesThePanel() {
+        Fixture f;
+        f.Load("Qualifying.CDR");
+        f.Panel().cmdDisplayChannels->click();
+        frmDisplayChannels& dialog = f.window->dialogs.displayChannels;
+        QVERIFY(dialog.IsOpen());
+        f.window->mnuEnvironmentClose->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (dialog.IsOpen())
+            dialog.cmdSave->click(); // no environment to hand the channels to: nothing happens
+        QVERIFY(f.window->Panel() == nullptr);
+    }
+
     void startUpWithoutSettingsFile() {
         Fixture f(false);
         QCOMPARE(f.boxes.size(), std::size_t(1));
