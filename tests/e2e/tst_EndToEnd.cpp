@@ -94,8 +94,10 @@ private slots:
                 QTest::keyClicks(dialog.txtNewLap, QString::fromLatin1(time));
                 QTest::keyClick(dialog.txtNewLap, Qt::Key_Return);
             }
+            Screenshot(dialog, "lap-times-dialog.png");
             AnswerNext<frmLapsStartRow>([&](frmLapsStartRow& startRow) {
                 ClickEntry(*startRow.lstSelectStartRow, 106);
+                Screenshot(startRow, "laps-start-row-dialog.png");
                 AnswerNext<frmLapsSelector>([](frmLapsSelector& selector) {
                     QTest::mouseClick(selector.cmdAddAllLaps, Qt::LeftButton);
                     QTest::mouseClick(selector.cmdOK, Qt::LeftButton);
