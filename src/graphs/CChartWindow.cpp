@@ -154,6 +154,11 @@ void CChartWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void CChartWindow::closeEvent(QCloseEvent* event) {
-    ReportClosing();
+    // A closed window waits for its deletion; closing it again (the main window closing every
+    // child, then the graph manager its own) must not report twice.
+    if (!closed_) {
+        closed_ = true;
+        ReportClosing();
+    }
     QMdiSubWindow::closeEvent(event);
 }

@@ -75,4 +75,5 @@ private:
 
     std::int16_t graphNumber_ = 0;
     bool loaded_ = false;
+    bool closed_ = false;
 };
