@@ -28,6 +28,23 @@ void FillPolygons(QCPPainter* painter, const std::vector<QPolygonF>& polygons, c
         painter->drawPolygon(polygon);
 }
 
+// The squared pixel distance from the point to the nearest point of the polyline.
+double NearestSquared(const QCPVector2D& point, const QPolygonF& piece) {
+    double best = (point - QCPVector2D(piece.first())).lengthSquared();
+    for (qsizetype i = 1; i < piece.size(); ++i)
+        best = std::min(best, point.distanceSquaredToLine(piece[i - 1], piece[i]));
+    return best;
+}
+
+// What selectTest answers for a squared distance: -1 when nothing was near, else the distance.
+double SelectDistance(double bestSquared, QVariant* details) {
+    if (!std::isfinite(bestSquared))
+        return -1;
+    if (details)
+        details->setValue(QCPDataSelection());
+    return std::sqrt(bestSquared);
+}
+
 } // namespace
 
 // --- ChartLineSeries ---
@@ -177,15 +194,9 @@ double ChartLineSeries::selectTest(const QPointF& pos, bool onlySelectable, QVar
             if (face.containsPoint(pos, Qt::WindingFill))
                 best = 0;
         }
-        best = std::min(best, (point - QCPVector2D(piece.first())).lengthSquared());
-        for (qsizetype i = 1; i < piece.size(); ++i)
-            best = std::min(best, point.distanceSquaredToLine(piece[i - 1], piece[i]));
+        best = std::min(best, NearestSquared(point, piece));
     }
-    if (!std::isfinite(best))
-        return -1;
-    if (details)
-        details->setValue(QCPDataSelection());
-    return std::sqrt(best);
+    return SelectDistance(best, details);
 }
 
 QCPRange ChartLineSeries::getKeyRange(bool& foundRange, QCP::SignDomain) const {
@@ -439,15 +450,9 @@ double ChartCurveSeries::selectTest(const QPointF& pos, bool onlySelectable, QVa
     const QCPVector2D point(pos);
     double best = std::numeric_limits<double>::infinity();
     for (const QPolygonF& piece : Pieces(0)) {
-        best = std::min(best, (point - QCPVector2D(piece.first())).lengthSquared());
-        for (qsizetype i = 1; i < piece.size(); ++i)
-            best = std::min(best, point.distanceSquaredToLine(piece[i - 1], piece[i]));
+        best = std::min(best, NearestSquared(point, piece));
     }
-    if (!std::isfinite(best))
-        return -1;
-    if (details)
-        details->setValue(QCPDataSelection());
-    return std::sqrt(best);
+    return SelectDistance(best, details);
 }
 
 QCPRange ChartCurveSeries::getKeyRange(bool& foundRange, QCP::SignDomain) const {
