@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -32,14 +33,14 @@ public:
     void SessionHeading(const std::string&) override {}
     void LetLapTimes(const LapTimesList&) override {}
     void SessionNumber(std::int16_t) override {}
-    LapTimesList DisplayDialog() override { return answer; }
+    std::optional<LapTimesList> DisplayDialog() override { return answer; }
     LapTimesList answer;
 };
 
 class StartRow : public ILapsStartRowDialog {
 public:
-    std::int32_t DisplayDialog(const LapCollection&, const std::vector<std::string>&, std::int32_t,
-                               std::int32_t dataStartRow) override {
+    std::optional<std::int32_t> DisplayDialog(const LapCollection&, const std::vector<std::string>&,
+                                              std::int32_t, std::int32_t dataStartRow) override {
         return dataStartRow + offset;
     }
     std::int32_t offset = 0;

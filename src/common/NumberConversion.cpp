@@ -48,8 +48,10 @@ template <typename Int> std::optional<Int> ToInt(std::string_view text) {
     }
     text = TrimBlanks(text);
     // Fast path for plain whole numbers, the common case of time stamps and settings.
-    std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
-    if (!digits.empty() && (IsDigit(digits.front()) || digits.front() == '-')) {
+    // One sign at most: after a "+" no "-" may follow ("+-5" is not a number).
+    const bool plus = text.starts_with('+');
+    std::string_view digits = plus ? text.substr(1) : text;
+    if (!digits.empty() && (IsDigit(digits.front()) || (!plus && digits.front() == '-'))) {
         long long whole = 0;
         auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), whole);
         if (error == std::errc() && end == digits.data() + digits.size()) {

@@ -3,14 +3,25 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSignalBlocker>
+
+#include "platform/TextCodec.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
-QString FromBytes(const std::string& text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+
+// The entry's bytes ride along with its shown text, so an entry read back is exactly what was
+// put in, whatever its encoding.
+constexpr int BytesRole = Qt::UserRole + 1;
+
+QListWidgetItem* NewEntry(const std::string& text) {
+    auto* entry = new QListWidgetItem(TextCodec::FromFileText(text));
+    entry->setData(BytesRole, QByteArray(text.data(), qsizetype(text.size())));
+    return entry;
 }
+
 } // namespace
 
 CListBox::CListBox(QWidget* parent) : QListWidget(parent) {
@@ -30,11 +41,17 @@ QListWidgetItem* CListBox::CheckedItem(int index) const {
 }
 
 std::string CListBox::List(int index) const {
-    return CheckedItem(index)->text().toLatin1().toStdString();
+    const QListWidgetItem* entry = CheckedItem(index);
+    const QVariant bytes = entry->data(BytesRole);
+    if (bytes.isValid())
+        return bytes.toByteArray().toStdString();
+    return TextCodec::ToFileText(entry->text());
 }
 
 void CListBox::List(int index, const std::string& text) {
-    CheckedItem(index)->setText(FromBytes(text));
+    QListWidgetItem* entry = CheckedItem(index);
+    entry->setText(TextCodec::FromFileText(text));
+    entry->setData(BytesRole, QByteArray(text.data(), qsizetype(text.size())));
 }
 
 bool CListBox::Selected(int index) const {
@@ -69,7 +86,16 @@ void CListBox::Sorted(bool value) {
 }
 
 void CListBox::AddItem(const std::string& text) {
-    addItem(FromBytes(text));
+    addItem(NewEntry(text));
+}
+
+void CListBox::SelectOnly(const std::vector<int>& positions) {
+    const QSignalBlocker quiet(this);
+    clearSelection();
+    for (const int position : positions)
+        if (position >= 0 && position < count())
+            item(position)->setSelected(true);
+    viewport()->update();
 }
 
 void CListBox::RemoveItem(int index) {
@@ -92,11 +118,13 @@ template <typename Handler> void CListBox::UserInput(Handler&& handler) {
     handler();
     if (--userInputDepth_ == 0 && selectionChanges_ > 0) {
         selectionChanges_ = 0;
+        clickReported_ = true;
         emit Clicked();
     }
 }
 
 void CListBox::mousePressEvent(QMouseEvent* event) {
+    clickReported_ = false;
     UserInput([&] { QListWidget::mousePressEvent(event); });
 }
 
@@ -106,6 +134,12 @@ void CListBox::mouseMoveEvent(QMouseEvent* event) {
 
 void CListBox::mouseReleaseEvent(QMouseEvent* event) {
     UserInput([&] { QListWidget::mouseReleaseEvent(event); });
+    // A click that left the selection as it was (an entry already selected, alone) is still a
+    // click: the handlers redraw from the selection, which may now go to another graph.
+    if (!clickReported_ && event->button() == Qt::LeftButton) {
+        clickReported_ = true;
+        emit Clicked();
+    }
 }
 
 void CListBox::mouseDoubleClickEvent(QMouseEvent* event) {

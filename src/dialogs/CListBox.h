@@ -12,10 +12,11 @@ class QMouseEvent;
 // selection (click and drag, Ctrl-click, Shift-click), and one notification, Clicked, for the
 // dialogs' click handling.
 //
-// Clicked is emitted once after each mouse or keyboard event of the user that changed the
-// selection, and once for every Selected(index, value) made by code, whether or not the entry's
-// state changed, exactly as a click would run it. Filling, clearing and removing entries are
-// quiet. Entry texts are bytes (Latin-1 at the widget).
+// Clicked is emitted once for every click of the user (whether or not it changed the selection),
+// once after each keyboard event that changed the selection, and once for every
+// Selected(index, value) made by code, exactly as a click would run it. Filling, clearing,
+// removing entries and SelectOnly are quiet. Entry texts are bytes: shown as UTF-8 when they are
+// valid UTF-8, as Latin-1 otherwise, and read back exactly as they were put in.
 //
 // A position outside 0..ListCount()-1 throws std::out_of_range and changes nothing.
 class CListBox : public QListWidget {
@@ -41,6 +42,9 @@ public:
     void RemoveItem(int index);
     void Clear() { clear(); }
 
+    // Selects exactly the entries at these positions (others deselected), without a notification.
+    void SelectOnly(const std::vector<int>& positions);
+
     // Positions of all selected entries, ascending, read from the selection model in one request.
     std::vector<int> SelectedPositions() const;
 
@@ -61,4 +65,5 @@ private:
 
     int userInputDepth_ = 0;
     int selectionChanges_ = 0;
+    bool clickReported_ = true; // the current mouse click has emitted Clicked
 };

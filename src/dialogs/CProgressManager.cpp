@@ -4,6 +4,7 @@
 #include "dialogs/DialogContext.h"
 #include "dialogs/MWait.h"
 #include "dialogs/frmProgress.h"
+#include "platform/TextCodec.h"
 #include "platform/Twips.h"
 
 #include <QApplication>
@@ -16,10 +17,6 @@
 #include <exception>
 
 namespace {
-
-QString FromBytes(const std::string& text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 // A title bar without close, minimize or maximize buttons.
 constexpr Qt::WindowFlags NoControlBox = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -63,10 +60,10 @@ void CProgressManager::EnsureLoaded() {
         window_ = form;
     }
     form_ = form;
-    window_->setWindowTitle(FromBytes(caption_));
-    form->setWindowTitle(FromBytes(caption_));
-    form->lblPrefix->setText(FromBytes(label_));
-    form->lblFilename->setText(FromBytes(filename_));
+    window_->setWindowTitle(TextCodec::FromFileText(caption_));
+    form->setWindowTitle(TextCodec::FromFileText(caption_));
+    form->lblPrefix->setText(TextCodec::FromFileText(label_));
+    form->lblFilename->setText(TextCodec::FromFileText(filename_));
     form->Smooth(smooth_);
     ApplyRange();
 }
@@ -81,8 +78,8 @@ void CProgressManager::Caption(const std::string& value) {
     caption_ = value;
     Guarded("Caption", [this] {
         EnsureLoaded();
-        form_->setWindowTitle(FromBytes(caption_));
-        window_->setWindowTitle(FromBytes(caption_));
+        form_->setWindowTitle(TextCodec::FromFileText(caption_));
+        window_->setWindowTitle(TextCodec::FromFileText(caption_));
     });
 }
 
@@ -90,7 +87,7 @@ void CProgressManager::Label(const std::string& value) {
     label_ = value;
     Guarded("Label", [this] {
         EnsureLoaded();
-        form_->lblPrefix->setText(FromBytes(label_));
+        form_->lblPrefix->setText(TextCodec::FromFileText(label_));
     });
 }
 
@@ -98,7 +95,7 @@ void CProgressManager::Filename(const std::string& value) {
     filename_ = value;
     Guarded("Filename", [this] {
         EnsureLoaded();
-        form_->lblFilename->setText(FromBytes(filename_));
+        form_->lblFilename->setText(TextCodec::FromFileText(filename_));
     });
 }
 

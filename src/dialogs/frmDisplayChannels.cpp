@@ -62,6 +62,11 @@ void frmDisplayChannels::Open(const ChannelNameCollection& all, const ChannelNam
     TrimAvailableList();
 }
 
+void frmDisplayChannels::Close() {
+    if (window_)
+        window_->close();
+}
+
 void frmDisplayChannels::BringToFront() {
     if (!window_)
         return;

@@ -40,6 +40,8 @@ public:
     void Open(const ChannelNameCollection& all, const ChannelNameCollection& displayed);
     bool IsOpen() const { return window_ != nullptr; }
     void BringToFront();
+    // Closes the window as Cancel does (the panel it would report to is going away).
+    void Close();
     // Removes from the available list every channel that is displayed. Runs each time the
     // window becomes the active window.
     void TrimAvailableList();

@@ -6,13 +6,17 @@
 #include "dialogs/CListManager.h"
 #include "dialogs/DialogControls.h"
 #include "platform/MessageBox.h"
+#include "platform/TextCodec.h"
 #include "platform/Twips.h"
 #include "session/CUtils.h"
 
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,8 +38,76 @@ constexpr int WindowTop = 2500;
 constexpr int WindowWidth = 7150;
 constexpr int WindowHeight = 6795;
 
-QString FromBytes(const std::string& text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+// A lap time is at most an hour: anything longer is a typing slip, not a lap.
+constexpr double LongestLapTime = 3600.0;
+// Room in the entry box for every lap of a session pasted at once (the box's own limit of 32767
+// characters would cut a long list, and with it the last number, silently).
+constexpr int EntryBoxMaxLength = 1 << 20;
+// How many refused entries the message names, and how much of each.
+constexpr int RefusedShown = 5;
+constexpr int RefusedLength = 30;
+
+bool IsLapSeparator(QChar c) {
+    return c.isSpace() || c == QLatin1Char(';');
+}
+
+bool IsLineEnd(QChar c) {
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
+}
+
+// One entry as stored (two decimals, "." point), or "" when it is no lap time: only digits and at
+// most one "." or ",", at least one digit, above 0 and at most an hour once rounded.
+std::string LapTime(const QString& entry) {
+    int digits = 0;
+    int points = 0;
+    for (const QChar c : entry) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            ++digits;
+        else if (c == QLatin1Char('.') || c == QLatin1Char(','))
+            ++points;
+        else
+            return {};
+    }
+    if (digits == 0 || points > 1)
+        return {};
+    QString decimal = entry;
+    decimal.replace(QLatin1Char(','), QLatin1Char('.'));
+    std::string formatted = CUtils::FormatSingleDecimal(decimal.toStdString());
+    const auto seconds = NumberConversion::ToDouble(formatted);
+    if (!seconds || !(*seconds > 0.0) || *seconds > LongestLapTime)
+        return {};
+    return formatted;
+}
+
+struct LapTimeEntries {
+    LapTimesList times;  // as stored, in the order entered
+    QStringList refused; // as typed
+};
+
+LapTimeEntries ReadLapTimes(const QString& text) {
+    LapTimeEntries entries;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !IsLapSeparator(text[i]))
+            continue;
+        if (i > start) {
+            const QString entry = text.mid(start, i - start);
+            std::string time = LapTime(entry);
+            if (time.empty())
+                entries.refused << entry;
+            else
+                entries.times.push_back(std::move(time));
+        }
+        start = i + 1;
+    }
+    return entries;
+}
+
+QString Quoted(const QString& entry) {
+    if (entry.size() <= RefusedLength)
+        return QLatin1Char('"') + entry + QLatin1Char('"');
+    return QLatin1Char('"') + entry.left(RefusedLength) + QStringLiteral("...\"");
 }
 
 std::string Word(const std::string& entry, int n) {
@@ -56,7 +128,7 @@ frmLapTimes::~frmLapTimes() = default;
 
 void frmLapTimes::SessionHeading(const std::string& label) {
     EnsureLoaded();
-    lblSessionHeading->setText(FromBytes(label));
+    lblSessionHeading->setText(TextCodec::FromFileText(label));
 }
 
 void frmLapTimes::LetLapTimes(const LapTimesList& vData) {
@@ -66,14 +138,21 @@ void frmLapTimes::LetLapTimes(const LapTimesList& vData) {
     RefreshLapList();
 }
 
-LapTimesList frmLapTimes::DisplayDialog() {
+std::optional<LapTimesList> frmLapTimes::DisplayDialog() {
     EnsureLoaded();
+    const LapTimesList given = arsLapTimes_;
+    const std::int32_t givenNextLapNumber = nextLapNumber_;
     if (OnShown) {
         QTimer::singleShot(0, this, [this, hook = OnShown] { hook(*this); });
     }
     txtNewLap->setFocus();
-    exec();
+    const bool accepted = exec() == QDialog::Accepted;
     Unload();
+    if (!accepted) {
+        arsLapTimes_ = given;
+        nextLapNumber_ = givenNextLapNumber;
+        return std::nullopt;
+    }
     return arsLapTimes_;
 }
 
@@ -81,6 +160,15 @@ void frmLapTimes::focusInEvent(QFocusEvent* event) {
     QDialog::focusInEvent(event);
     if (txtNewLap)
         txtNewLap->setFocus();
+}
+
+bool frmLapTimes::eventFilter(QObject* watched, QEvent* event) {
+    if (txtNewLap && watched == txtNewLap && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+        Guarded("txtNewLap_Paste", [this] { txtNewLap_Paste(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmLapTimes::EnsureLoaded() {
@@ -127,6 +215,8 @@ void frmLapTimes::BuildControls() {
     Frame1 = new QGroupBox(QStringLiteral("Hit 'Enter' key to add lap (or click 'Add' button)"), body_);
     lblEnterNewLap = BoldLabel(QStringLiteral("Enter laps here:"), Frame1);
     txtNewLap = new QLineEdit(Frame1);
+    txtNewLap->setMaxLength(EntryBoxMaxLength);
+    txtNewLap->installEventFilter(this);
     cmdAddLap = Button(QStringLiteral("Add -->"), Frame1);
     cmdModifyLap = Button(QStringLiteral("Update -->"), Frame1);
     cmdModifyLap->setEnabled(false);
@@ -211,12 +301,8 @@ void frmLapTimes::Guarded(const char* operation, const std::function<void()>& ha
     }
 }
 
-std::string frmLapTimes::EntryText() const {
-    return txtNewLap->text().toLatin1().toStdString();
-}
-
 void frmLapTimes::EntryText(const std::string& text) {
-    txtNewLap->setText(FromBytes(text));
+    txtNewLap->setText(TextCodec::FromFileText(text));
 }
 
 void frmLapTimes::lstLapTimes_Click() {
@@ -257,33 +343,65 @@ void frmLapTimes::txtNewLap_KeyPress() {
         cmdModifyLap_Click();
 }
 
-void frmLapTimes::cmdAddLap_Click() {
-    if (txtNewLap->text().isEmpty())
+// Lap times as timing systems print them, one a line: the line breaks become blanks, which the
+// box shows and which separate the laps just the same.
+void frmLapTimes::txtNewLap_Paste() {
+    const QString pasted = QGuiApplication::clipboard()->text();
+    QString text;
+    text.reserve(pasted.size());
+    for (const QChar c : pasted) {
+        if (!IsLineEnd(c))
+            text += c;
+        else if (!text.endsWith(QLatin1Char(' ')))
+            text += QLatin1Char(' ');
+    }
+    // Cutting a list to fit would cut its last number too: what does not fit is not pasted.
+    if (txtNewLap->text().size() - txtNewLap->selectedText().size() + text.size() > txtNewLap->maxLength()) {
+        Platform::ShowMessage(MessageIcon::Information,
+                              QStringLiteral("The pasted text is too long for the entry box.\n"
+                                             "Please paste the lap times in parts."),
+                              windowTitle());
         return;
-    const std::string cleaned = CleanLapTime(EntryText());
-    if (!cleaned.empty() && nextLapNumber_ <= MaxLapNumber) {
-        if (arsLapTimes_.size() < static_cast<std::size_t>(nextLapNumber_))
-            arsLapTimes_.resize(static_cast<std::size_t>(nextLapNumber_));
-        arsLapTimes_[static_cast<std::size_t>(nextLapNumber_ - 1)] = cleaned;
-        ++nextLapNumber_;
-        RefreshLapList();
+    }
+    txtNewLap->insert(text);
+}
+
+// Every entry of the box becomes a lap, in order, or none does.
+void frmLapTimes::cmdAddLap_Click() {
+    const QString text = txtNewLap->text();
+    if (text.isEmpty())
+        return;
+    const LapTimeEntries entries = ReadLapTimes(text);
+    const std::size_t count = entries.times.size();
+    if (!entries.refused.isEmpty() || count == 0) {
+        ShowRejection(text, entries.refused);
+    } else if (std::int64_t(nextLapNumber_) + std::int64_t(count) - 1 > MaxLapNumber) {
+        ShowLapNumberLimit(count);
     } else {
-        ShowRejection();
+        const std::size_t first = static_cast<std::size_t>(nextLapNumber_ - 1);
+        if (arsLapTimes_.size() < first + count)
+            arsLapTimes_.resize(first + count);
+        std::copy(entries.times.begin(), entries.times.end(), arsLapTimes_.begin() + std::ptrdiff_t(first));
+        nextLapNumber_ += static_cast<std::int32_t>(count);
+        RefreshLapList();
     }
     EntryText({});
     txtNewLap->setFocus();
 }
 
 void frmLapTimes::cmdModifyLap_Click() {
-    if (txtNewLap->text().isEmpty())
+    const QString text = txtNewLap->text();
+    if (text.isEmpty())
         return;
-    const std::string cleaned = CleanLapTime(EntryText());
-    if (cleaned.empty()) {
-        ShowRejection();
+    const LapTimeEntries entries = ReadLapTimes(text);
+    if (!entries.refused.isEmpty() || entries.times.empty()) {
+        ShowRejection(text, entries.refused);
+    } else if (entries.times.size() > 1) {
+        ShowOneLapOnly(text);
     } else if (!selectedLapNumbers_.empty()) {
         const int lap = selectedLapNumbers_.front();
         if (lap >= 1 && static_cast<std::size_t>(lap) <= arsLapTimes_.size())
-            arsLapTimes_[static_cast<std::size_t>(lap - 1)] = cleaned;
+            arsLapTimes_[static_cast<std::size_t>(lap - 1)] = entries.times.front();
     }
     RefreshLapList();
     EntryText({});
@@ -359,13 +477,41 @@ void frmLapTimes::RefreshLapList() {
         lstLapTimes->TopIndex(lstLapTimes->ListCount() - 1);
 }
 
-std::string frmLapTimes::CleanLapTime(const std::string& text) const {
-    return CUtils::FormatSingleDecimal(CUtils::StripNonNumeric(text, "."));
-}
-
-void frmLapTimes::ShowRejection() {
+void frmLapTimes::ShowRejection(const QString& text, const QStringList& refused) {
+    QStringList named;
+    for (const QString& entry : refused.mid(0, RefusedShown))
+        named << Quoted(entry);
+    if (named.isEmpty())
+        named << Quoted(text);
+    QString list = named.join(QStringLiteral(", "));
+    if (refused.size() > RefusedShown)
+        list += QStringLiteral(" and %1 more").arg(refused.size() - RefusedShown);
     Platform::ShowMessage(MessageIcon::Information,
                           QStringLiteral("Please enter a valid lap time, e.g.: 14.93\n"
-                                         "Only numbers and a decimal '.' character are allowed"),
+                                         "Refused: %1\n"
+                                         "A lap time is a number of seconds above 0 and at most 3600, with "
+                                         "'.' or ',' before the decimals. Separate several lap times with "
+                                         "blanks, ';' or line breaks. Nothing was added.")
+                              .arg(list),
                           windowTitle());
+}
+
+void frmLapTimes::ShowLapNumberLimit(std::size_t entered) {
+    const std::int32_t room = std::max(0, MaxLapNumber + 1 - nextLapNumber_);
+    const QString why =
+        room == 0
+            ? QStringLiteral("Lap numbers stop at %1: no lap can be added after lap %1.").arg(MaxLapNumber)
+            : QStringLiteral("Lap numbers stop at %1: %2 more lap(s) fit, and %3 were entered.")
+                  .arg(MaxLapNumber)
+                  .arg(room)
+                  .arg(entered);
+    Platform::ShowMessage(MessageIcon::Information, why + QStringLiteral("\nNothing was added."),
+                          windowTitle());
+}
+
+void frmLapTimes::ShowOneLapOnly(const QString& text) {
+    Platform::ShowMessage(
+        MessageIcon::Information,
+        QStringLiteral("Only one lap time can replace the selected lap.\nRefused: %1").arg(Quoted(text)),
+        windowTitle());
 }

@@ -3,13 +3,17 @@
 #include "session/SessionLinks.h"
 
 #include <QDialog>
+#include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 class CListBox;
+class QEvent;
 class QFocusEvent;
 class QGroupBox;
 class QLabel;
@@ -24,6 +28,11 @@ class QPushButton;
 //
 // Lap times are kept as in the session: element 0 is lap 1. An empty element is a lap without
 // a time; it is not listed and its number is skipped.
+//
+// The entry box takes one lap time or several, as timing systems print them: separated by
+// blanks, tabs, ";" or line breaks, with "." or "," before the decimals. A lap time is a plain
+// decimal number of seconds above 0 and at most 3600; when any entry is not, the whole input is
+// refused and nothing of it is added.
 class frmLapTimes : public QDialog, public ILapTimesDialog {
     Q_OBJECT
 public:
@@ -37,9 +46,10 @@ public:
     void SessionHeading(const std::string& label) override;
     void LetLapTimes(const LapTimesList& vData) override;
     void SessionNumber(std::int16_t number) override { sessionNumber_ = number; }
-    // Loads the window if needed, runs it modally and, after it has closed (however), returns the
-    // lap times as the user left them.
-    LapTimesList DisplayDialog() override;
+    // Loads the window if needed, runs it modally and, after it has closed, returns the lap times
+    // as the user left them when OK closed it. Cancel, Escape and the close box return nothing
+    // and put the lap times back as they were handed in.
+    std::optional<LapTimesList> DisplayDialog() override;
 
     std::int16_t SessionNumber() const { return sessionNumber_; }
     LapTimesList GetLapTimes() const { return arsLapTimes_; }
@@ -74,6 +84,7 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void EnsureLoaded();
@@ -84,22 +95,24 @@ private:
     void lstLapTimes_Click();
     void txtNewLap_Change();
     void txtNewLap_KeyPress();
+    void txtNewLap_Paste();
     void cmdAddLap_Click();
     void cmdModifyLap_Click();
     void cmdDeleteLaps_Click();
     void cmdMoveUp_Click() { MoveLap(true); }
     void cmdMoveDown_Click() { MoveLap(false); }
-    void cmdOK_Click() { close(); }
-    void cmdCancel_Click() { close(); }
+    void cmdOK_Click() { accept(); }
+    void cmdCancel_Click() { reject(); }
 
-    // A typed time reduced to digits and one ".", with two decimals; "" when it is not a time.
-    std::string CleanLapTime(const std::string& text) const;
-    void ShowRejection();
+    // Shows why the entry box's text was not taken; `refused` are the entries that are no lap
+    // time, as typed (none: the text holds no entry at all).
+    void ShowRejection(const QString& text, const QStringList& refused);
+    void ShowLapNumberLimit(std::size_t entered);
+    void ShowOneLapOnly(const QString& text);
     void RefreshLapList();
     void RebuildLapTimesFromList();
     void MoveLap(bool up);
     std::int32_t LapNumberAfterLast() const;
-    std::string EntryText() const;
     void EntryText(const std::string& text);
     // Runs a handler so that no failure reaches the event loop.
     void Guarded(const char* operation, const std::function<void()>& handler);

@@ -6,6 +6,7 @@
 #include "dialogs/DialogContext.h"
 #include "dialogs/DialogControls.h"
 #include "graphs/CChartControl.h"
+#include "platform/TextCodec.h"
 #include "platform/Twips.h"
 #include "session/CLap.h"
 #include "session/CUtils.h"
@@ -91,10 +92,6 @@ template <typename Step> void LayoutStep(Step&& step) {
     }
 }
 
-QString Latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
 } // namespace
 
 frmLapsStartRow::frmLapsStartRow(QWidget* parent) : QDialog(parent) {
@@ -104,8 +101,10 @@ frmLapsStartRow::frmLapsStartRow(QWidget* parent) : QDialog(parent) {
 
 frmLapsStartRow::~frmLapsStartRow() = default;
 
-std::int32_t frmLapsStartRow::DisplayDialog(const LapCollection& cllLaps, const std::vector<std::string>&,
-                                            std::int32_t lLapsStartRow, std::int32_t lDataStartRow) {
+std::optional<std::int32_t> frmLapsStartRow::DisplayDialog(const LapCollection& cllLaps,
+                                                           const std::vector<std::string>&,
+                                                           std::int32_t lLapsStartRow,
+                                                           std::int32_t lDataStartRow) {
     ChartChannels_ = {"RPM"};
     StartRow_ = lLapsStartRow;
     dataStartRow_ = lDataStartRow;
@@ -115,8 +114,10 @@ std::int32_t frmLapsStartRow::DisplayDialog(const LapCollection& cllLaps, const 
         QTimer::singleShot(0, this, [this, hook = OnShown] { hook(*this); });
     }
     hide();
-    exec();
+    const bool saved = exec() == QDialog::Accepted;
     Unload();
+    if (!saved)
+        return std::nullopt;
     return StartRow_;
 }
 
@@ -233,7 +234,7 @@ void frmLapsStartRow::FillRowList(const std::vector<std::string_view>& values) {
     entries.reserve(qsizetype(values.size()));
     const QString separator = QStringLiteral(" - ");
     for (std::size_t k = 0; k < values.size(); ++k)
-        entries.append(QString::number(k) + separator + Latin1(values[k]));
+        entries.append(QString::number(k) + separator + TextCodec::FromFileText(values[k]));
     lstSelectStartRow->Clear();
     lstSelectStartRow->addItems(entries);
 }
@@ -263,7 +264,7 @@ void frmLapsStartRow::UpdateGraphDisplay() {
         MSChart1->RowCount(rowCount);
         MSChart1->ColumnCount(static_cast<int>(ChartChannels_.size()));
         MSChart1->Column(1);
-        MSChart1->ColumnLabel(Latin1(ChartChannels_.front()));
+        MSChart1->ColumnLabel(TextCodec::FromFileText(ChartChannels_.front()));
         for (int i = 1; i <= rowCount; ++i) {
             MSChart1->Row(i);
             MSChart1->RowLabel(QString::number(i));
@@ -310,7 +311,7 @@ void frmLapsStartRow::cmdSaveLapsStart_Click() {
         if (row <= std::numeric_limits<std::int32_t>::max())
             StartRow_ = static_cast<std::int32_t>(row);
     }
-    close();
+    accept();
 }
 
 int frmLapsStartRow::StartRowPosition() const {

@@ -34,11 +34,13 @@ public:
     ~frmLapsStartRow() override;
 
     // Fills list and chart from lap 0 (laps.Item(1)), runs the window modally and, after it has
-    // closed, returns the chosen row: data start row + the saved entry's position, or
-    // lLapsStartRow when the user cancelled. The channel names are not used: the chart always
-    // shows RPM.
-    std::int32_t DisplayDialog(const LapCollection& cllLaps, const std::vector<std::string>& arsChannelNames,
-                               std::int32_t lLapsStartRow, std::int32_t lDataStartRow) override;
+    // closed, returns the saved row: data start row + the selected entry's position, or
+    // lLapsStartRow when Save found no entry selected. Cancel and the close box return nothing.
+    // The channel names are not used: the chart always shows RPM.
+    std::optional<std::int32_t> DisplayDialog(const LapCollection& cllLaps,
+                                              const std::vector<std::string>& arsChannelNames,
+                                              std::int32_t lLapsStartRow,
+                                              std::int32_t lDataStartRow) override;
 
     // Draws the RPM values from the data start row on against the row labels 1..n. A channel of
     // more than 32767 values does not fit the chart: the failure is reported and the list stays.

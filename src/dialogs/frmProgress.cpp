@@ -1,5 +1,7 @@
 #include "dialogs/frmProgress.h"
 
+#include "platform/TextCodec.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -17,13 +19,13 @@ const QString BlockChunk =
 } // namespace
 
 frmProgress::frmProgress(QWidget* parent) : QWidget(parent) {
-    setWindowTitle(QString::fromLatin1(InitialCaption));
+    setWindowTitle(TextCodec::FromAscii(InitialCaption));
 
-    lblPrefix = new QLabel(QString::fromLatin1(InitialLabel), this);
+    lblPrefix = new QLabel(TextCodec::FromAscii(InitialLabel), this);
     QFont bold = lblPrefix->font();
     bold.setBold(true);
     lblPrefix->setFont(bold);
-    lblFilename = new QLabel(QString::fromLatin1(InitialFilename), this);
+    lblFilename = new QLabel(TextCodec::FromAscii(InitialFilename), this);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setOrientation(Qt::Horizontal);
     ProgressBar1->setTextVisible(false);

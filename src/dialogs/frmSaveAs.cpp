@@ -1,8 +1,10 @@
 #include "dialogs/frmSaveAs.h"
 
 #include "dialogs/CListBox.h"
+#include "platform/MessageBox.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,13 +32,59 @@ void frmSaveAs::EnsureLoaded() {
         Load();
 }
 
-void frmSaveAs::DisplayDialog() {
+std::optional<frmSaveAs::Choice> frmSaveAs::DisplayDialog(const std::vector<std::string>& sessionEntries,
+                                                          const QString& folder) {
     EnsureLoaded();
+    choice_.reset();
+    folder_ = folder.isEmpty() ? QDir::currentPath() : folder;
+    Dir1->setRootIndex(folders_->setRootPath(folder_));
+    for (const auto& entry : sessionEntries)
+        lstSessions->AddItem(entry);
+    if (lstSessions->ListCount() == 1)
+        lstSessions->SelectOnly({0});
+    ShowTarget();
     if (OnShown) {
         QTimer::singleShot(0, this, [this, hook = OnShown] { hook(*this); });
     }
     exec();
     Unload();
+    return choice_;
+}
+
+QString frmSaveAs::TargetPath() const {
+    if (!txtFilename)
+        return {};
+    const QString name = txtFilename->text().trimmed();
+    if (name.isEmpty() || name == QStringLiteral("<Enter New Filename Here>"))
+        return {};
+    return QDir::cleanPath(QDir(folder_).absoluteFilePath(name));
+}
+
+void frmSaveAs::ShowTarget() {
+    const QString target = TargetPath();
+    Label3->setText(target.isEmpty() ? QDir::toNativeSeparators(folder_) : QDir::toNativeSeparators(target));
+}
+
+void frmSaveAs::cmsSaveAs_Click() {
+    const std::vector<int> selected = lstSessions->SelectedPositions();
+    const QString target = TargetPath();
+    QString problem;
+    if (selected.size() != 1)
+        problem = QStringLiteral("Please select one Session to save.");
+    else if (target.isEmpty())
+        problem = QStringLiteral("Please enter a name for the new file.");
+    else if (QFileInfo(target).isDir())
+        problem = QStringLiteral("A folder of that name is already there:\n") + target;
+    if (!problem.isEmpty()) {
+        Platform::ShowMessage(MessageIcon::Exclamation, problem, windowTitle());
+        return;
+    }
+    if (QFileInfo::exists(target) &&
+        !Platform::AskYesNo(QStringLiteral("The file is already there. Replace it?\n") + target,
+                            windowTitle()))
+        return;
+    choice_ = Choice{lstSessions->List(selected.front()), target};
+    close();
 }
 
 void frmSaveAs::Load() {
@@ -62,6 +110,13 @@ void frmSaveAs::Load() {
     Dir1->setModel(folders_);
     Dir1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Dir1->setRootIndex(folders_->setRootPath(QDir::currentPath()));
+    // A double-click opens a folder ("..", listed first, goes up); the target follows.
+    folders_->setFilter(QDir::AllDirs | QDir::NoDot);
+    connect(Dir1, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+        folder_ = QDir::cleanPath(QDir(folder_).absoluteFilePath(folders_->fileName(index)));
+        Dir1->setRootIndex(folders_->setRootPath(folder_));
+        ShowTarget();
+    });
     auto* folderLayout = new QVBoxLayout(Frame3);
     folderLayout->addWidget(Dir1);
 
@@ -92,7 +147,8 @@ void frmSaveAs::Load() {
     grid->setRowStretch(0, 1);
 
     connect(cmdCancel, &QPushButton::clicked, this, [this] { close(); });
-    connect(cmsSaveAs, &QPushButton::clicked, this, [this] { close(); });
+    connect(cmsSaveAs, &QPushButton::clicked, this, [this] { cmsSaveAs_Click(); });
+    connect(txtFilename, &QLineEdit::textChanged, this, [this] { ShowTarget(); });
 }
 
 void frmSaveAs::Unload() {

@@ -3,6 +3,9 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 class CListBox;
 class QFileSystemModel;
@@ -12,8 +15,9 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 
-// The form for saving a session as a new file. Its controls are laid out but neither filled nor
-// read: both buttons only close it, and nothing is written anywhere.
+// The form for saving a session as a new file: the user picks one of the loaded sessions, types a
+// file name and picks a folder; Save hands the choice back (after asking before a file that is
+// already there would be replaced). The caller writes the file.
 //
 // One object serves the whole run. The controls exist only while the window is loaded;
 // DisplayDialog loads it, runs it modally and unloads it once it has closed.
@@ -25,7 +29,16 @@ public:
 
     void EnsureLoaded();
     bool IsLoaded() const { return body_ != nullptr; }
-    void DisplayDialog();
+    struct Choice {
+        std::string sessionEntry; // the chosen sessions list entry
+        QString target;           // the full path of the new file
+    };
+    // Lists the session entries, opens the folder view at `folder`, runs the window modally and
+    // returns the choice, or nothing when the user cancelled.
+    std::optional<Choice> DisplayDialog(const std::vector<std::string>& sessionEntries = {},
+                                        const QString& folder = {});
+    // The full path that Save would write to now; empty while no file name is typed.
+    QString TargetPath() const;
 
     // Runs right after the window is shown by DisplayDialog, inside its modal loop.
     static inline std::function<void(frmSaveAs&)> OnShown;
@@ -48,7 +61,11 @@ public:
 private:
     void Load();
     void Unload();
+    void ShowTarget();
+    void cmsSaveAs_Click();
 
     QWidget* body_ = nullptr; // owns every control while the window is loaded
     QFileSystemModel* folders_ = nullptr;
+    QString folder_;
+    std::optional<Choice> choice_;
 };

@@ -4,6 +4,7 @@
 #include "dialogs/CListBox.h"
 #include "dialogs/DialogControls.h"
 #include "graphs/CChartControl.h"
+#include "platform/TextCodec.h"
 #include "platform/Twips.h"
 
 #include <QGridLayout>
@@ -31,10 +32,6 @@ constexpr int WindowWidth = 6300;
 constexpr int WindowHeight = 3900;
 constexpr int PreviewWidth = 2900;
 constexpr int PreviewHeight = 2100;
-
-QString FromBytes(const std::string& text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 // The list position (from 0) that a value names: a plain whole number from 1 to `count`, written
 // as the dialog itself writes it. A leading zero, a sign or blanks make it no position, as they
@@ -74,7 +71,7 @@ void frmSetProperty::SetReturnValue(const std::string& vData) {
         return;
     Guarded("SetReturnValue", [this, &vData] {
         EnsureLoaded();
-        txtPropertyValue->setText(FromBytes(vData));
+        txtPropertyValue->setText(TextCodec::FromFileText(vData));
         if (lstPropertyValue->isHidden())
             return;
         lstPropertyValue->clearSelection();
@@ -188,10 +185,13 @@ void frmSetProperty::Guarded(const char* operation, const std::function<void()>&
 
 void frmSetProperty::cmdSave_Click() {
     if (!txtPropertyValue->isHidden()) {
-        PropertyValue_ = txtPropertyValue->text().toLatin1().toStdString();
+        PropertyValue_ = TextCodec::ToFileText(txtPropertyValue->text());
     } else if (!lstPropertyValue->isHidden()) {
+        // With no entry selected (the stored value names none) Save keeps that value, as Cancel
+        // does: "0" would be stored as a setting no entry stands for.
         const std::vector<int> selected = lstPropertyValue->SelectedPositions();
-        PropertyValue_ = std::to_string(selected.empty() ? 0 : selected.front() + 1);
+        if (!selected.empty())
+            PropertyValue_ = std::to_string(selected.front() + 1);
     }
     close();
 }

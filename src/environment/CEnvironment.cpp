@@ -7,13 +7,16 @@
 #include "dialogs/CProgressManager.h"
 #include "dialogs/frmProgress.h"
 #include "environment/EntryText.h"
+#include "environment/SessionFileCopy.h"
 #include "environment/SharedDialogs.h"
 #include "environment/frmEnvironment.h"
 #include "graphs/CGraphManager.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "platform/TextCodec.h"
 #include "session/CUtils.h"
 
+#include <set>
 #include <stdexcept>
 
 CEnvironment::CEnvironment(frmEnvironment& panel, SharedDialogs& dialogs,
@@ -24,7 +27,8 @@ CEnvironment::CEnvironment(frmEnvironment& panel, SharedDialogs& dialogs,
     progressManager_ = std::make_unique<CProgressManager>();
     appSettings_->ConfigFile(programFolder_ / "AppConfig.cfg");
     appSettings_->ReadSettings(); // a failure shows its box; start-up goes on with what was read
-    graphManager_ = std::make_unique<CGraphManager>(panel_);
+    graphManager_ = std::make_unique<CGraphManager>(
+        panel_, [this](CGraphManager& manager) { StoredGraphStyle(manager); });
     if (appSettings_->DisplayChannelsCollection())
         displayChannels_ = appSettings_->DisplayChannelsCollection();
     sessionIdCounter_ = 1;
@@ -37,6 +41,14 @@ CEnvironment::~CEnvironment() {
     graphManager_.reset();
     appSettings_.reset();
     progressManager_.reset();
+}
+
+void CEnvironment::StoredGraphStyle(CGraphManager& manager) const {
+    const auto width = [this](const char* key) {
+        return NumberConversion::ToInt16(appSettings_->ReadSetting("Graph", key));
+    };
+    manager.DefaultStyle(ChartTypeCode(appSettings_->ReadSetting("Graph", "GraphType")),
+                         width("LineWidthGraph"), width("LineWidthTractionCircle"));
 }
 
 void CEnvironment::SourcePath(std::string path) {
@@ -64,36 +76,55 @@ void CEnvironment::LoadData() {
         std::string folder = appSettings_->SourcePath();
         if (folder.empty())
             folder = programFolder_.string();
-        const QString chosen = Platform::GetOpenFileName(&panel_, QString::fromLatin1(folder));
+        const QString chosen = Platform::GetOpenFileName(&panel_, TextCodec::FromPathBytes(folder));
         if (chosen.isEmpty())
             return; // cancelled
-        openSession_ = chosen.toLatin1().toStdString();
-        AddNewSession();
-        UpdateLists(*panel_.lstSessions, *panel_.lstAllLaps, *panel_.lstChannels);
-        panel_.DisplayLapSelector();
+        LoadSessions({TextCodec::ToPathBytes(chosen)});
     } catch (const std::exception& error) {
         MDebug::ErrorMessage(std::string("CEnvironment::") + "LoadData- " + error.what());
     }
 }
 
+void CEnvironment::LoadSessions(const std::vector<std::string>& paths) {
+    bool loaded = false;
+    for (const auto& path : paths) {
+        openSession_ = path;
+        const std::size_t before = sessions_.Count();
+        AddNewSession();
+        loaded = loaded || sessions_.Count() > before;
+    }
+    if (!loaded)
+        return; // a failed load has said why in its box; no dialog follows it
+    UpdateLists(*panel_.lstSessions, *panel_.lstAllLaps, *panel_.lstChannels);
+    panel_.DisplayLapSelector();
+}
+
+void CEnvironment::ShowLoadFailure(const std::string& reason) const {
+    QString text = QStringLiteral("Error - Failed to open file: ") + TextCodec::FromPathBytes(openSession_);
+    if (!reason.empty())
+        text += QLatin1Char('\n') + TextCodec::FromFileText(reason);
+    Platform::ShowMessage(MessageIcon::Critical, text, TextCodec::FromFileText(appSettings_->AppName()));
+}
+
 std::int16_t CEnvironment::AddNewSession() {
+    std::shared_ptr<CSession> session;
     try {
-        auto session =
-            std::make_shared<CSession>(SessionLinks{this, &dialogs_.lapTimes, &dialogs_.lapsStartRow});
+        session = std::make_shared<CSession>(SessionLinks{this, &dialogs_.lapTimes, &dialogs_.lapsStartRow});
         session->SourcePath(openSession_);
         session->SessionNumber(sessionIdCounter_);
         session->DisplayName(SessionEntry(sessionIdCounter_, openSession_));
         if (session->LoadSource()) {
             sessions_.Add(session);
             ++sessionIdCounter_;
+        } else if (!session->LoadError().empty()) {
+            // Not a session file; a file that could not be read at all has had its box already.
+            MDebug::ErrorMessage("CEnvironment::AddNewSession - " + session->LoadError());
+            ShowLoadFailure(session->LoadError());
         }
         return static_cast<std::int16_t>(sessionIdCounter_ - 1);
     } catch (const std::exception& error) {
         MDebug::ErrorMessage(std::string("CEnvironment::AddNewSession - ") + error.what());
-        Platform::ShowMessage(MessageIcon::Critical,
-                              QStringLiteral("Error - Failed to open file: ") +
-                                  QString::fromLatin1(openSession_),
-                              QString::fromLatin1(appSettings_->AppName()));
+        ShowLoadFailure(session && !session->LoadError().empty() ? session->LoadError() : error.what());
         return 0;
     }
 }
@@ -140,10 +171,13 @@ void CEnvironment::UpdateChannelsList(CListBox& lbUpdateList) {
 void CEnvironment::CloseSelectedSessions() {
     std::vector<std::string> selected;
     CListManager().ListBoxSelectedItems(*panel_.lstSessions, selected);
+    std::set<const CLap*> closedLaps;
     for (const auto& entry : selected) {
         const auto number = EntryText::SessionNumber(entry);
         for (std::size_t position = 1; position <= sessions_.Count(); ++position) {
             if (sessions_.Item(position)->SessionNumber() == number) {
+                for (const auto& lap : sessions_.Item(position)->Laps())
+                    closedLaps.insert(lap.get());
                 sessions_.Remove(position);
                 --sessionIdCounter_;
                 break;
@@ -155,13 +189,65 @@ void CEnvironment::CloseSelectedSessions() {
         const auto number = static_cast<std::int16_t>(position);
         session->DisplayName(SessionEntry(number, session->SourcePath()));
         session->SessionNumber(number);
+        for (const auto& lap : session->Laps())
+            lap->SessionNumber(number); // legends name the session by its number now
     }
+    // A closed session's laps leave every graph; the others redraw with their new numbers.
+    graphManager_->ReplaceLaps([&closedLaps](const std::shared_ptr<CLap>& lap) {
+        return closedLaps.count(lap.get()) ? nullptr : lap;
+    });
     UpdateLists(*panel_.lstSessions, *panel_.lstLaps, *panel_.lstChannels);
     // The hidden pool of all laps follows too, so the laps selector never offers a closed
     // session's laps under a number that now names another session.
     UpdateLapsList(*panel_.lstAllLaps);
+    if (!graphManager_->GraphCollection().Empty())
+        panel_.ShowGraphSelection(graphManager_->GetActiveGraph());
+}
+
+std::shared_ptr<CLap> CEnvironment::CurrentLap(const std::shared_ptr<CLap>& lap) {
+    const auto number = lap->SessionNumber();
+    if (number < 1 || static_cast<std::size_t>(number) > sessions_.Count())
+        return lap;
+    const LapCollection& laps = sessions_.Item(static_cast<std::size_t>(number))->Laps();
+    for (const auto& current : laps)
+        if (current == lap)
+            return lap;
+    // The session cut its laps again: the lap of the same number, if it is still there.
+    const auto* replacement = laps.Find(std::to_string(lap->LapNumber()));
+    return replacement ? *replacement : nullptr;
+}
+
+void CEnvironment::SaveSessionAs() {
+    std::vector<std::string> entries;
+    for (const auto& session : sessions_)
+        entries.push_back(session->DisplayName());
+    std::string folder = appSettings_->SourcePath();
+    if (!sessions_.Empty())
+        folder =
+            std::filesystem::path(sessions_.Item(sessions_.Count())->SourcePath()).parent_path().string();
+    const auto choice = dialogs_.saveAs.DisplayDialog(entries, TextCodec::FromPathBytes(folder));
+    if (!choice)
+        return;
+    for (const auto& session : sessions_) {
+        if (session->DisplayName() != choice->sessionEntry)
+            continue;
+        const QString error =
+            SessionFileCopy::Copy(TextCodec::FromPathBytes(session->SourcePath()), choice->target);
+        if (!error.isEmpty())
+            Platform::ShowMessage(MessageIcon::Critical,
+                                  QStringLiteral("Error - Failed to save file: ") + choice->target +
+                                      QLatin1Char('\n') + error,
+                                  TextCodec::FromFileText(appSettings_->AppName()));
+        return;
+    }
 }
 
 void CEnvironment::RefreshAllLapsList() {
+    std::vector<std::string> previousPool;
+    CListManager().SaveListToArray(*panel_.lstAllLaps, previousPool);
     UpdateLapsList(*panel_.lstAllLaps);
+    panel_.RefreshDisplayedLaps(previousPool);
+    graphManager_->ReplaceLaps([this](const std::shared_ptr<CLap>& lap) { return CurrentLap(lap); });
+    if (!graphManager_->GraphCollection().Empty())
+        panel_.ShowGraphSelection(graphManager_->GetActiveGraph());
 }

@@ -54,12 +54,20 @@ public:
 
     // Session management and the lists.
     void LoadData();
+    // Loads each file (path bytes as the file system names them) as "Load Session" does, then
+    // rebuilds the lists and offers the laps selector once, unless no file loaded.
+    void LoadSessions(const std::vector<std::string>& paths);
+    // Hands the graph manager the graph type and line widths stored in the settings.
+    void StoredGraphStyle(CGraphManager& manager) const;
     std::int16_t AddNewSession();
     void UpdateLists(CListBox& lbSessions, CListBox& lbLaps, CListBox& lbChannels);
     void UpdateSessionsList(CListBox& lbUpdateList);
     void UpdateLapsList(CListBox& lbUpdateList);
     void UpdateChannelsList(CListBox& lbUpdateList);
     void CloseSelectedSessions();
+    // File ▸ Save As: writes a copy of the chosen session's file, lap settings included, under a
+    // new name. Nothing is loaded.
+    void SaveSessionAs();
 
     void RefreshAllLapsList() override;
 
@@ -76,6 +84,11 @@ public:
     static std::string SessionEntry(std::int16_t number, const std::string& path);
 
 private:
+    // The lap a graph should draw for `lap` now: itself, its successor after the session cut its
+    // laps again, or null when that lap is gone.
+    std::shared_ptr<CLap> CurrentLap(const std::shared_ptr<CLap>& lap);
+    // The box of a session file that failed to open, with the reason on its second line.
+    void ShowLoadFailure(const std::string& reason) const;
     void AskGraphSetting(const char* key, const char* caption, const std::vector<std::string>& choices,
                          bool preview);
 

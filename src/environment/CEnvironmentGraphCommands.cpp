@@ -9,6 +9,7 @@
 #include "environment/SharedDialogs.h"
 #include "graphs/CChartControl.h"
 #include "graphs/CGraphManager.h"
+#include "platform/TextCodec.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -41,7 +42,7 @@ void CEnvironment::AskGraphSetting(const char* key, const char* caption,
     for (const auto& choice : choices)
         dialog.lstPropertyValue->AddItem(choice);
     dialog.MSChart1->setVisible(preview);
-    dialog.lblPropertyName->setText(QString::fromLatin1(caption));
+    dialog.lblPropertyName->setText(TextCodec::FromAscii(caption));
     dialog.SetReturnValue(current);
     const std::string chosen = dialog.DisplayDialog();
     appSettings_->WriteSetting("Graph", key, chosen); // after Cancel too: the value read above

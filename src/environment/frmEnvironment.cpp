@@ -14,6 +14,7 @@
 #include "graphs/IGraphWindow.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "platform/TextCodec.h"
 #include "platform/Twips.h"
 
 #include <QCloseEvent>
@@ -22,6 +23,9 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
+
+#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -37,11 +41,20 @@ template <typename Widget> Widget* Place(Widget* widget, int left, int top, int 
     return widget;
 }
 
-QStringList ToQStrings(const std::vector<std::string>& texts) {
-    QStringList list;
-    for (const auto& text : texts)
-        list << QString::fromLatin1(text);
-    return list;
+// A label as wide as its text needs, at least as wide as laid out: the twips layout was made for
+// a smaller font than some desktops use.
+QLabel* FitToText(QLabel* label) {
+    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    return label;
+}
+
+// "Session lap" of a lap entry, or none when the entry is not one.
+std::optional<std::pair<std::int16_t, std::string>> LapOfEntry(const std::string& entry) {
+    try {
+        return std::make_pair(EntryText::SessionNumber(entry), EntryText::LapKey(entry));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -77,6 +90,7 @@ void frmEnvironment::BuildControls() {
     setWidget(client);
     cmdLoadData = Place(new QPushButton(QStringLiteral("Load Session"), client), 120, 120, 2175, 375);
     cmdMonitor = Place(new QPushButton(QStringLiteral("Monitor..."), client), 2400, 120, 2175, 375);
+    cmdMonitor->setEnabled(false); // no command yet: disabled, so it does not look broken
     frmLists = Place(new QGroupBox(client), 120, 600, 4455, 10815);
     lblSessionsList = Place(BoldLabel(QStringLiteral("Sessions:"), frmLists), 240, 240, 2295, 255);
     lstSessions = Place(new CListBox(frmLists), 240, 480, 3975, 1620);
@@ -85,11 +99,11 @@ void frmEnvironment::BuildControls() {
     cmdSetLapTimes = Place(new QPushButton(QStringLiteral("Set Lap Times"), frmLists), 240, 2400, 1935, 255);
     cmdSetLapsStartRow =
         Place(new QPushButton(QStringLiteral("Set Laps Start Row"), frmLists), 2280, 2400, 1935, 255);
-    lblSelectInfo =
+    lblSelectInfo = FitToText(
         Place(new QLabel(QStringLiteral("Ctrl-click OR hold-click-drag to select multiple items."), frmLists),
-              240, 2760, 3855, 255);
-    Label1 = Place(new QLabel(QStringLiteral("Ctrl-click selected item to deselect it."), frmLists), 240,
-                   3000, 3495, 255);
+              240, 2760, 3855, 255));
+    Label1 = FitToText(Place(new QLabel(QStringLiteral("Ctrl-click selected item to deselect it."), frmLists),
+                             240, 3000, 3495, 255));
     lblLapsList = Place(BoldLabel(QStringLiteral("Laps:"), frmLists), 240, 3360, 735, 255);
     lblChannelsList = Place(BoldLabel(QStringLiteral("Channels:"), frmLists), 2760, 3360, 975, 255);
     cmdLapSelector = Place(new QPushButton(QStringLiteral("Display Laps"), frmLists), 240, 3600, 2415, 255);
@@ -103,6 +117,12 @@ void frmEnvironment::BuildControls() {
         Place(new QPushButton(QStringLiteral("Traction Circle"), frmLists), 240, 9960, 3975, 255);
     cmdCreateNewGraph =
         Place(new QPushButton(QStringLiteral("Add another Graph"), frmLists), 240, 10305, 3975, 255);
+    // Where the desktop's font makes a hint wider than the frame, the frame (and the panel with
+    // it) grows to hold the text rather than cut it off.
+    for (const QLabel* label : {lblSelectInfo, Label1})
+        extraWidth_ =
+            std::max(extraWidth_, label->geometry().right() + Twips::ToPixelsX(240) - frmLists->width());
+    frmLists->resize(frmLists->width() + extraWidth_, frmLists->height());
 }
 
 void frmEnvironment::ConnectCommands() {
@@ -137,13 +157,13 @@ void frmEnvironment::Load() {
     QMdiArea* area = mainWindow_.mdiArea;
     area->addSubWindow(this);
     // Placed and sized first: the first graph window places itself from the panel's right edge.
-    const QRect outer(0, 0, Twips::ToPixelsX(4850), Twips::ToPixelsY(12000));
+    const QRect outer(0, 0, Twips::ToPixelsX(4850) + extraWidth_, Twips::ToPixelsY(12000));
     setGeometry(outer);
     show();
     DialogContext::MdiArea(area);
     DialogContext::Panel(PanelLeft(), PanelWidth());
     clsEnvironment = std::make_unique<CEnvironment>(*this, dialogs_, mainWindow_.ProgramFolder());
-    mainWindow_.setWindowTitle(QString::fromLatin1(clsEnvironment->AppSettings().AppName()));
+    mainWindow_.setWindowTitle(TextCodec::FromFileText(clsEnvironment->AppSettings().AppName()));
     DialogContext::MainCaption(mainWindow_.windowTitle());
     ShowSourcePath(clsEnvironment->AppSettings().SourcePath());
     objBD = std::make_unique<FolderBrowseDialog>();
@@ -152,7 +172,8 @@ void frmEnvironment::Load() {
 }
 
 void frmEnvironment::closeEvent(QCloseEvent* event) {
-    clsEnvironment.reset(); // unloading the panel ends the environment
+    dialogs_.displayChannels.Close(); // it would hand its choice to an environment that is gone
+    clsEnvironment.reset();           // unloading the panel ends the environment
     QMdiSubWindow::closeEvent(event);
 }
 
@@ -179,17 +200,17 @@ void frmEnvironment::ShowSourcePath(const std::string& path) {
     if (bar.Count() == 1)
         bar.Add();
     bar.Panel(1).setText(QStringLiteral("Current Data Source Path: "));
-    bar.Panel(2).setText(QString::fromLatin1(path) + QStringLiteral(" "));
+    bar.Panel(2).setText(TextCodec::FromPathBytes(path) + QStringLiteral(" "));
 }
 
 void frmEnvironment::BrowseSourceDir() {
     objBD->Caption = QStringLiteral("Browse folders");
     objBD->Prompt = QStringLiteral("Select folder to set as Data Source...");
     const std::string& current = clsEnvironment->AppSettings().SourcePath();
-    objBD->InitialFolder = current.empty() ? QString() : QString::fromLatin1(current);
+    objBD->InitialFolder = current.empty() ? QString() : TextCodec::FromPathBytes(current);
     if (!objBD->Show())
         return;
-    clsEnvironment->SourcePath(objBD->Folder.toLatin1().toStdString());
+    clsEnvironment->SourcePath(TextCodec::ToPathBytes(objBD->Folder));
     ShowSourcePath(clsEnvironment->SourcePath());
 }
 
@@ -216,7 +237,7 @@ void frmEnvironment::lstChannels_Click() {
     try {
         std::vector<std::string> selected;
         CListManager().ListBoxSelectedItems(*lstChannels, selected);
-        clsEnvironment->GraphManager().GetActiveGraph().LoadChannelSet(ToQStrings(selected));
+        clsEnvironment->GraphManager().GetActiveGraph().LoadChannelNames(selected);
     } catch (const std::exception& error) {
         MDebug::ErrorMessage(std::string("frmEnvironment::lstChannels_Click- ") + error.what());
     }
@@ -303,11 +324,10 @@ void frmEnvironment::TractionCircle() {
         CGraphManager& manager = clsEnvironment->GraphManager();
         CGraph& circle = manager.GetActiveTractionCircleGraph();
         circle.RemoveAllLaps();
-        const auto width = NumberConversion::ToInt16(
-            clsEnvironment->AppSettings().ReadSetting("Graph", "LineWidthTractionCircle"));
-        if (!width)
-            throw std::invalid_argument("Type mismatch: LineWidthTractionCircle");
-        manager.SetActiveTractionCircleGraphLineWidth(*width);
+        // A width that is missing or not a number leaves the circle's default pen.
+        if (const auto width = NumberConversion::ToInt16(
+                clsEnvironment->AppSettings().ReadSetting("Graph", "LineWidthTractionCircle")))
+            manager.SetActiveTractionCircleGraphLineWidth(*width);
         for (const auto& entry : selected) {
             circle.AddLap(SessionOfEntry(entry).Laps().Item(EntryText::LapKey(entry)));
         }
@@ -321,4 +341,63 @@ void frmEnvironment::TractionCircle() {
     } catch (const std::exception& error) {
         MDebug::ErrorMessage(std::string("frmEnvironment::cmdTractionCircle_Click- Error: ") + error.what());
     }
+}
+
+void frmEnvironment::ShowGraphSelection(const CGraph& graph) {
+    std::set<std::pair<std::int16_t, std::string>> laps;
+    for (const auto& lap : graph.LapSet())
+        laps.emplace(lap->SessionNumber(), std::to_string(lap->LapNumber()));
+    std::vector<int> lapPositions;
+    for (int i = 0; i < lstLaps->ListCount(); ++i)
+        if (const auto key = LapOfEntry(lstLaps->List(i)); key && laps.count(*key))
+            lapPositions.push_back(i);
+    lstLaps->SelectOnly(lapPositions);
+
+    std::vector<int> channelPositions;
+    for (int i = 0; i < lstChannels->ListCount(); ++i)
+        if (std::find(graph.ChannelBytes().begin(), graph.ChannelBytes().end(), lstChannels->List(i)) !=
+            graph.ChannelBytes().end())
+            channelPositions.push_back(i);
+    lstChannels->SelectOnly(channelPositions);
+}
+
+void frmEnvironment::ActiveGraphChanged(const CGraph& graph) {
+    ShowGraphSelection(graph);
+}
+
+void frmEnvironment::RefreshDisplayedLaps(const std::vector<std::string>& previousPool) {
+    using LapKey = std::pair<std::int16_t, std::string>;
+    std::set<LapKey> displayed;
+    std::set<LapKey> selected;
+    for (int i = 0; i < lstLaps->ListCount(); ++i) {
+        if (const auto key = LapOfEntry(lstLaps->List(i))) {
+            displayed.insert(*key);
+            if (lstLaps->Selected(i))
+                selected.insert(*key);
+        }
+    }
+    // A session all of whose laps were on offer keeps offering all of them, new ones included.
+    std::set<std::int16_t> wholeSessions;
+    std::set<std::int16_t> partSessions;
+    for (const auto& entry : previousPool)
+        if (const auto key = LapOfEntry(entry))
+            (displayed.count(*key) ? wholeSessions : partSessions).insert(key->first);
+    for (const auto session : partSessions)
+        wholeSessions.erase(session);
+
+    std::vector<std::string> entries;
+    std::vector<int> selectedPositions;
+    for (int i = 0; i < lstAllLaps->ListCount(); ++i) {
+        const std::string entry = lstAllLaps->List(i);
+        const auto key = LapOfEntry(entry);
+        if (!key || !(displayed.count(*key) || wholeSessions.count(key->first)))
+            continue;
+        if (selected.count(*key))
+            selectedPositions.push_back(static_cast<int>(entries.size()));
+        entries.push_back(entry);
+    }
+    lstLaps->Clear();
+    for (const auto& entry : entries)
+        lstLaps->AddItem(entry);
+    lstLaps->SelectOnly(selectedPositions);
 }

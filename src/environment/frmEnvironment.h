@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CEnvironment;
 class CListBox;
@@ -70,7 +71,14 @@ public:
     void DisplayChannels();
     void TractionCircle();
 
+    // Selects in the laps and channels lists exactly what the graph draws, without redrawing it.
+    void ShowGraphSelection(const CGraph& graph);
+    // After lap settings changed: the laps list offers the laps that still exist, with their new
+    // times, keeping their selection. `previousPool` is the all-laps list from before the change.
+    void RefreshDisplayedLaps(const std::vector<std::string>& previousPool);
+
     // IGraphHost
+    void ActiveGraphChanged(const CGraph& graph) override;
     QMdiArea* MdiArea() override;
     int PanelLeft() const override;
     int PanelWidth() const override;
@@ -93,4 +101,5 @@ private:
 
     frmEnvironmentMDI& mainWindow_;
     SharedDialogs& dialogs_;
+    int extraWidth_ = 0; // pixels added to the laid-out width so that every hint fits
 };

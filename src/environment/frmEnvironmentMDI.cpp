@@ -5,6 +5,8 @@
 #include "environment/CEnvironment.h"
 #include "environment/frmEnvironment.h"
 #include "graphs/CGraphManager.h"
+#include "platform/AboutBox.h"
+#include "platform/TextCodec.h"
 #include "platform/Twips.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 
 StatusBarPanels::StatusBarPanels(QStatusBar& bar) : bar_(bar) {
     Add();
@@ -117,9 +120,10 @@ void frmEnvironmentMDI::CreateActions() {
             [this] { WithPanel([](frmEnvironment& p) { p.BrowseSourceDir(); }); });
     connect(mnuLoadSession, &QAction::triggered, this,
             [this] { WithPanel([](frmEnvironment& p) { p.clsEnvironment->LoadData(); }); });
+    // Closing a hidden window would not end the event loop: close while visible, then quit.
     connect(mnuExit, &QAction::triggered, this, [this] {
-        hide();
-        close();
+        if (close())
+            QCoreApplication::quit();
     });
     connect(mnuEnvironmentShow, &QAction::triggered, this, [this] { ShowPanel(); });
     connect(mnuEnvironmentClose, &QAction::triggered, this, [this] {
@@ -147,7 +151,17 @@ void frmEnvironmentMDI::CreateActions() {
             [this] { WithPanel([](frmEnvironment& p) { p.clsEnvironment->SetGraphType(); }); });
     connect(mnuTractionCircleLineWidth, &QAction::triggered, this,
             [this] { WithPanel([](frmEnvironment& p) { p.clsEnvironment->SetTractionCircleLineWidth(); }); });
-    connect(mnuSaveAs, &QAction::triggered, this, [this] { dialogs.saveAs.DisplayDialog(); });
+    connect(mnuSaveAs, &QAction::triggered, this,
+            [this] { WithPanel([](frmEnvironment& p) { p.clsEnvironment->SaveSessionAs(); }); });
+    connect(mnuSetLapsStartRow, &QAction::triggered, this,
+            [this] { WithPanel([](frmEnvironment& p) { p.SetLapsStartRow(); }); });
+    connect(mnuGraphCloseActive, &QAction::triggered, this, [this] {
+        WithPanel([](frmEnvironment& p) { p.clsEnvironment->GraphManager().CloseActiveGraph(); });
+    });
+    connect(mnuAbout, &QAction::triggered, this, [this] { AboutBox::Show(this); });
+    // Commands not built yet are shown, but disabled, so they do not look broken.
+    mnuLineWidthAll->setEnabled(false);
+    mnuBGColor->setEnabled(false);
 }
 
 void frmEnvironmentMDI::CreateMenus() {
@@ -209,15 +223,16 @@ void frmEnvironmentMDI::dropEvent(QDropEvent* event) {
     if (files.isEmpty())
         return;
     event->acceptProposedAction();
+    // Loading opens modal dialogs: run it on the next turn of the event loop, so the program the
+    // files were dragged from is not kept waiting for the drop to end.
+    QTimer::singleShot(0, this, [this, files] { LoadFiles(files); });
+}
+
+void frmEnvironmentMDI::LoadFiles(const QStringList& files) {
     WithPanel([&files](frmEnvironment& panel) {
-        // Each file goes the way of "Load Session": added as a session, then the lists and the
-        // laps selector once for all of them.
-        CEnvironment& environment = *panel.clsEnvironment;
-        for (const QString& file : files) {
-            environment.OpenSession(file.toLatin1().toStdString());
-            environment.AddNewSession();
-        }
-        environment.UpdateLists(*panel.lstSessions, *panel.lstAllLaps, *panel.lstChannels);
-        panel.DisplayLapSelector();
+        std::vector<std::string> paths;
+        for (const QString& file : files)
+            paths.push_back(TextCodec::ToPathBytes(file));
+        panel.clsEnvironment->LoadSessions(paths);
     });
 }

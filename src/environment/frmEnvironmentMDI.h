@@ -82,6 +82,8 @@ public:
     const std::filesystem::path& ProgramFolder() const { return programFolder_; }
     // Outer width in twips.
     int WidthTwips() const;
+    // Loads the files as sessions, one after the other, the way "Load Session" does.
+    void LoadFiles(const QStringList& files);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

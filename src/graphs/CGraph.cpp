@@ -3,6 +3,7 @@
 #include "diagnostics/MDebug.h"
 #include "graphs/CChartControl.h"
 #include "graphs/IGraphWindow.h"
+#include "platform/TextCodec.h"
 
 #include <QColor>
 #include <QLocale>
@@ -49,7 +50,7 @@ IGraphWindow& CGraph::Form() const {
 std::string CGraph::FirstChannel() const {
     if (channels_.isEmpty())
         throw std::out_of_range("Subscript out of range: no channel selected");
-    return channels_.front().toLatin1().toStdString();
+    return channelBytes_.front();
 }
 
 QString CGraph::ColumnLabelFor(const CLap& lap, const QString& channel) const {
@@ -134,7 +135,7 @@ void CGraph::UpdateGraphDisplay() {
                 const QString& channel = channels_.at(i - 1);
                 chart->Column(column);
                 chart->ColumnLabel(ColumnLabelFor(lap, channel));
-                const auto values = lap.GetChannelValues(channel.toLatin1().toStdString());
+                const auto values = lap.GetChannelValues(channelBytes_.at(static_cast<std::size_t>(i - 1)));
                 const int rows = chart->RowCount();
                 const int filled =
                     static_cast<int>(std::min<std::size_t>(values->size(), static_cast<std::size_t>(rows)));
@@ -184,9 +185,19 @@ void CGraph::LapSet(LapList laps) {
 }
 
 void CGraph::LoadChannelSet(const QStringList& myChannels) {
-    if (myChannels.isEmpty())
+    std::vector<std::string> names;
+    for (const QString& channel : myChannels)
+        names.push_back(TextCodec::ToFileText(channel));
+    LoadChannelNames(names);
+}
+
+void CGraph::LoadChannelNames(const std::vector<std::string>& names) {
+    if (names.empty())
         return; // the user deselected every channel: keep what is drawn
-    channels_ = myChannels;
+    channelBytes_ = names;
+    channels_.clear();
+    for (const auto& name : names)
+        channels_ << TextCodec::FromFileText(name);
     UpdateGraphDisplay();
 }
 

@@ -32,7 +32,10 @@ public:
     void RemoveAllLaps();
     // Copies the channel set and redraws; an empty list changes nothing.
     void LoadChannelSet(const QStringList& myChannels);
+    // The same with the names as the session file spells them (bytes), for a lossless lookup.
+    void LoadChannelNames(const std::vector<std::string>& names);
     const QStringList& ChannelSet() const { return channels_; }
+    const std::vector<std::string>& ChannelBytes() const { return channelBytes_; }
 
     const LapList& LapSet() const { return laps_; }
     void LapSet(LapList laps);
@@ -83,7 +86,8 @@ private:
     QString ColumnLabelFor(const CLap& lap, const QString& channel) const;
 
     LapList laps_;
-    QStringList channels_;
+    QStringList channels_;                  // for display
+    std::vector<std::string> channelBytes_; // the same names as bytes, for the laps' lookups
     std::int16_t graphNumber_ = 0;
     QString captionPrefix_ = QStringLiteral("Graph - ");
     std::int16_t chartType_ = 0;

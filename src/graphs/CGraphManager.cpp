@@ -32,7 +32,10 @@ void Silence(CGraph& graph) {
 
 } // namespace
 
-CGraphManager::CGraphManager(IGraphHost& host) : host_(host) {
+CGraphManager::CGraphManager(IGraphHost& host, const std::function<void(CGraphManager&)>& style)
+    : host_(host) {
+    if (style)
+        style(*this);
     CreateGraph();
     CreateTractionCircle(false);
 }
@@ -65,13 +68,19 @@ void CGraphManager::CreateGraph() {
     graph->GraphForm(window);
     graph->GraphNumber(graphIdCounter_);
     graph->LineWidth(penWidth_);
-    graph->ChartType(3);
+    graph->ChartType(defaultChartType_);
     const double width = (host_.MainWindowWidth() - host_.PanelWidth()) * 0.95;
     graph->GraphFormWidth(static_cast<int>(std::nearbyint(width)));
     graphs_.Add(graph);
     SetGraphIdActive(graph->GraphNumber());
     ++graphIdCounter_;
     GraphAt(graphIdActive_).DisplayGraph(true);
+    ReportActiveGraph();
+}
+
+void CGraphManager::ReportActiveGraph() {
+    if (graphIdActive_ >= 1 && static_cast<std::size_t>(graphIdActive_) <= graphs_.Count())
+        host_.ActiveGraphChanged(GraphAt(graphIdActive_));
 }
 
 void CGraphManager::CreateTractionCircle(bool bDisplay) {
@@ -81,7 +90,7 @@ void CGraphManager::CreateTractionCircle(bool bDisplay) {
     graph->GraphForm(window);
     graph->GraphNumber(1);
     graph->CaptionPrefix(QStringLiteral("Traction Circle - "));
-    graph->LineWidth(penWidth_);
+    graph->LineWidth(defaultCirclePen_.value_or(penWidth_));
     graph->ShowXAxisBars(false);
     graph->ShowYAxisBars(false);
     graph->ShowBorder(false);
@@ -108,8 +117,10 @@ CGraph& CGraphManager::GetActiveTractionCircleGraph() {
 }
 
 void CGraphManager::GraphWindowActivated(std::int16_t graphNumber) {
-    if (closingWindows_ == 0)
+    if (closingWindows_ == 0) {
         SetGraphIdActive(graphNumber);
+        ReportActiveGraph();
+    }
 }
 
 void CGraphManager::TractionCircleWindowActivated(std::int16_t graphNumber) {
@@ -132,6 +143,48 @@ void CGraphManager::SetGraphIdCounter(std::int16_t iGraphId) {
         graphIdCounter_ = iGraphId;
 }
 
+void CGraphManager::ReplaceLaps(
+    const std::function<std::shared_ptr<CLap>(const std::shared_ptr<CLap>&)>& replacement) {
+    for (const GraphList* list : {&graphs_, &tractionCircles_}) {
+        for (const auto& graph : *list) {
+            if (graph->LapSet().Empty())
+                continue;
+            CGraph::LapList kept;
+            for (const auto& lap : graph->LapSet())
+                if (auto swapped = replacement(lap))
+                    kept.Add(std::move(swapped));
+            graph->LapSet(std::move(kept)); // redraws: session numbers in legends may have changed too
+        }
+    }
+}
+
+namespace {
+
+// The pen width a stored line width choice stands for; none when it does not fit.
+std::optional<std::int16_t> PenFor(std::optional<std::int16_t> lineWidth) {
+    if (!lineWidth)
+        return std::nullopt;
+    const int pen = (static_cast<int>(*lineWidth) + 1) * 10;
+    if (pen > std::numeric_limits<std::int16_t>::max() || pen < 0)
+        return std::nullopt;
+    return static_cast<std::int16_t>(pen);
+}
+
+} // namespace
+
+void CGraphManager::DefaultStyle(std::int16_t chartType, std::optional<std::int16_t> lineWidth,
+                                 std::optional<std::int16_t> tractionCircleLineWidth) {
+    defaultChartType_ = chartType;
+    if (PenFor(lineWidth))
+        LineWidth(*lineWidth);
+    defaultCirclePen_ = PenFor(tractionCircleLineWidth);
+}
+
+void CGraphManager::CloseActiveGraph() {
+    if (!graphs_.Empty())
+        CloseGraph(graphIdActive_, true);
+}
+
 void CGraphManager::CloseGraph(std::int16_t iCloseId, bool bRenumber) {
     if (closing_)
         return; // the manager is closing that window itself
@@ -148,6 +201,7 @@ void CGraphManager::CloseGraph(std::int16_t iCloseId, bool bRenumber) {
             --graphIdCounter_;
         if (bRenumber)
             Renumber();
+        ReportActiveGraph();
     } catch (const std::exception& error) {
         closing_ = false;
         MDebug::ErrorMessage(std::string("CGraphManager::") + "CloseGraph- " + error.what());
@@ -203,6 +257,7 @@ void CGraphManager::CloseAllGraphsExceptActive() {
             SetGraphIdCounter(2);
             Renumber();
         }
+        ReportActiveGraph();
     } catch (const std::exception& error) {
         MDebug::ErrorMessage(std::string("CGraphManager::") + "CloseAllGraphsExceptActive- " + error.what());
     }
@@ -223,6 +278,7 @@ void CGraphManager::LineWidth(std::int16_t width) {
 }
 
 void CGraphManager::SetActiveGraphType(std::int16_t iGraphType) {
+    defaultChartType_ = iGraphType; // graphs opened from now on take the chosen type too
     GraphAt(graphIdActive_).ChartType(iGraphType);
 }
 
@@ -233,6 +289,7 @@ void CGraphManager::SetActiveGraphLineWidth(std::int16_t iLineWidth) {
 
 void CGraphManager::SetActiveTractionCircleGraphLineWidth(std::int16_t iLineWidth) {
     LineWidth(iLineWidth);
+    defaultCirclePen_ = penWidth_;
     if (tractionCircleGraphIdActive_ < 1 ||
         static_cast<std::size_t>(tractionCircleGraphIdActive_) > tractionCircles_.Count())
         throw std::out_of_range("Subscript out of range: no traction circle");

@@ -4,7 +4,9 @@
 #include "graphs/CGraph.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class IGraphHost;
 
@@ -16,7 +18,8 @@ class CGraphManager {
 public:
     using GraphList = Collection<std::shared_ptr<CGraph>>;
 
-    explicit CGraphManager(IGraphHost& host);
+    // `style` applies the stored settings to graph 1 and the traction circle made here.
+    explicit CGraphManager(IGraphHost& host, const std::function<void(CGraphManager&)>& style = {});
     ~CGraphManager();
     CGraphManager(const CGraphManager&) = delete;
     CGraphManager& operator=(const CGraphManager&) = delete;
@@ -38,6 +41,16 @@ public:
     void SetTractionCircleGraphIdActive(std::int16_t iGraphIdActive);
     void SetGraphIdCounter(std::int16_t iGraphId);
 
+    // Every graph and the traction circle swap each lap for what `replacement` returns (null: the
+    // lap is dropped) and redraw, so closed sessions and re-cut laps never stay drawn.
+    void ReplaceLaps(const std::function<std::shared_ptr<CLap>(const std::shared_ptr<CLap>&)>& replacement);
+    // The graph and traction circle style that the stored settings ask for, taken by every window
+    // created from now on. A line width that is missing or out of range changes nothing.
+    void DefaultStyle(std::int16_t chartType, std::optional<std::int16_t> lineWidth,
+                      std::optional<std::int16_t> tractionCircleLineWidth);
+
+    // View ▸ Graph ▸ Close: closes the active graph window, if any.
+    void CloseActiveGraph();
     void CloseGraph(std::int16_t iCloseId, bool bRenumber);
     void CloseGraphOnly(std::int16_t iCloseId);
     void CloseAllGraphs();
@@ -61,6 +74,8 @@ public:
 
 private:
     void Renumber();
+    // Tells the host which graph is active now, so its lists can show that graph's selection.
+    void ReportActiveGraph();
     CGraph& GraphAt(std::int16_t position) const;
 
     IGraphHost& host_;
@@ -71,6 +86,8 @@ private:
     std::int16_t tractionCircleGraphIdActive_ = 0;
     std::int16_t lineWidth_ = 0;
     std::int16_t penWidth_ = 0;
+    std::int16_t defaultChartType_ = 3;            // of every graph made from now on
+    std::optional<std::int16_t> defaultCirclePen_; // of a new traction circle; else the shared pen
     bool closing_ = false;
     int closingWindows_ = 0; // depth of the manager's own closing of windows
 };

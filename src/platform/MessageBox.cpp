@@ -36,6 +36,13 @@ void ShowMessage(MessageIcon icon, const QString& text, const QString& title) {
     box.exec();
 }
 
+bool AskYesNo(const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void SetMessageHandler(MessageHandler handler) {
     Handler() = std::move(handler);
 }

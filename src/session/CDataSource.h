@@ -44,8 +44,15 @@ public:
     bool IsLapsStartRowSet() const { return isLapsStartRowSet_; }
     void IsLapsStartRowSet(bool value) { isLapsStartRowSet_ = value; }
 
-    // True when the file was read and its header understood.
+    // True when the file was read and its header understood. When the header cannot be understood,
+    // LoadError says why in a sentence for the user; when the file cannot be read at all, the reader
+    // has shown its own box and LoadError stays empty.
     bool LoadMetaData(const std::filesystem::path& path);
+    const std::string& LoadError() const { return loadError_; }
+    // The line "[Korvane]" that opens the lap settings section at the end of the file, after the
+    // channel names; the number of lines when the file ends with no such section. The lines from
+    // here on are never samples.
+    std::size_t LapSettingsRow() const { return lapSettingsRow_; }
     // Fills the stored lap settings; never fails outward.
     void ReadLapsData(const std::filesystem::path& path);
 
@@ -55,6 +62,8 @@ private:
     ISessionEnvironment* environment_;
     TextLines allLaps_;
     std::string profile_;
+    std::string loadError_;
+    std::size_t lapSettingsRow_ = 0;
     std::int32_t lapsStartRow_ = 0;
     std::shared_ptr<ChannelMap> channels_ = std::make_shared<ChannelMap>();
     std::vector<std::string> channelNames_;

@@ -7,14 +7,16 @@
 #include "session/CUtils.h"
 #include "settings/CAppSettings.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
 
 namespace {
 
-constexpr std::size_t MaxLapRows = 32767;        // a lap's rows are counted in 16 bits
-constexpr std::size_t LinesLeftOutOfLaps = 10;   // the file's last lines never belong to a lap
+constexpr std::size_t MaxLapRows = 32767;      // a lap's rows are counted in 16 bits
+constexpr std::size_t LinesLeftOutOfLaps = 10; // the file's last lines never belong to a lap
+constexpr std::size_t MinimumLines = 11;       // a header, and samples beyond the last ten lines
 
 // The time stamp of a line: its field read as a 32-bit whole number; an empty line reads 0.
 // Throws when the field is missing, empty or not a number.
@@ -42,10 +44,18 @@ std::string JoinLapTimes(const LapTimesList& lapTimes) {
 CSession::CSession(SessionLinks links) : links_(links) {}
 
 bool CSession::LoadSource() {
+    loadError_.clear();
     CDataSource source(links_.environment);
-    if (!source.LoadMetaData(sourcePath_))
+    if (!source.LoadMetaData(sourcePath_)) {
+        loadError_ = source.LoadError();
         return false;
-    lines_ = source.AllLaps();
+    }
+    // A file that is not a session is refused here, before any dialog and before any write.
+    loadError_ = CheckSessionFile(source);
+    if (!loadError_.empty()) {
+        MDebug::ErrorMessage("CSession::LoadSource- " + sourcePath_ + ": " + loadError_);
+        return false;
+    }
     profile_ = source.Profile();
     dataStartRow_ = source.LapsStartRow();
     channels_ = source.Channels();
@@ -53,11 +63,15 @@ bool CSession::LoadSource() {
     channelTimestamp_ = source.ChannelTimestamp();
 
     source.ReadLapsData(sourcePath_);
-    userSetLapsStartRow_ = source.UserSetLapsStartRow() + dataStartRow_;
+    // A stored row counts only when it falls on lap 0's rows; past them (or not above the data
+    // start row) the dialog asks again, starting from the first data row.
+    const std::int64_t storedRow = std::int64_t(source.UserSetLapsStartRow()) + dataStartRow_;
+    isLapsStartRowSet_ = source.IsLapsStartRowSet() && storedRow < std::int64_t(lines_.size());
+    userSetLapsStartRow_ = isLapsStartRowSet_ ? static_cast<std::int32_t>(storedRow) : dataStartRow_;
     lapTimes_ = source.GetLapTimes();
-    isLapsStartRowSet_ = source.IsLapsStartRowSet();
     isLapTimesSet_ = source.IsLapTimesSet();
 
+    SaveAction action(*this); // both dialogs' writes report a refused write once
     CreateLap(0, lines_, "", userSetLapsStartRow_);
 
     if (!isLapTimesSet_)
@@ -69,6 +83,45 @@ bool CSession::LoadSource() {
     return true;
 }
 
+std::string CSession::CheckSessionFile(const CDataSource& source) {
+    const TextLines& all = source.AllLaps();
+    if (all.empty())
+        return "The file is empty.";
+    // The samples end where the lap settings section begins. Lines are counted as an editor shows
+    // them: the empty piece after the last line break is no line.
+    const std::size_t samplesEnd = source.LapSettingsRow();
+    std::size_t lineCount = samplesEnd;
+    if (samplesEnd == all.size() && all[all.size() - 1].empty())
+        --lineCount;
+    if (lineCount < MinimumLines)
+        return "The file has " + std::to_string(lineCount) + (lineCount == 1 ? " line" : " lines") +
+               "; a session needs at least " + std::to_string(MinimumLines) + ".";
+    const std::vector<std::string> names = source.GetChannelNames();
+    if (names.empty())
+        return "The file has no line of channel names.";
+
+    const std::int32_t dataStart = source.LapsStartRow();
+    if (dataStart <= 0 || static_cast<std::size_t>(dataStart) >= lineCount)
+        return "The file has no data rows after its line of channel names.";
+    // The time stamps that lap cutting reads: those of the time-stamp channel, or of the last
+    // channel when that channel is not in the file.
+    std::size_t field = names.size() - 1;
+    if (const std::string* item = source.Channels()->Find(source.ChannelTimestamp()))
+        if (const auto index = NumberConversion::ToInt16(*item); index && *index >= 0)
+            field = static_cast<std::size_t>(*index);
+    const auto stamp = CUtils::GetFieldVal(all[static_cast<std::size_t>(dataStart)], static_cast<int>(field));
+    if (!stamp || !NumberConversion::ToDouble(*stamp))
+        return field == names.size() - 1
+                   ? "No time stamps: the last channel of the first data row is not a number."
+                   : "No time stamps: channel " + names[field] + " of the first data row is not a number.";
+
+    // The last ten lines never belong to a lap. They are counted with the empty piece after the
+    // samples' last line break, which the first write of the lap settings puts there if the file
+    // lacks it: a file gives the same laps before and after its lap settings are stored.
+    lines_ = all.Slice(0, lineCount + 1 - LinesLeftOutOfLaps);
+    return {};
+}
+
 void CSession::CreateLap(std::int16_t number, TextLines& rows, const std::string& lapTime,
                          std::int32_t startRow) {
     auto lap = std::make_shared<CLap>();
@@ -77,12 +130,6 @@ void CSession::CreateLap(std::int16_t number, TextLines& rows, const std::string
     lap->ChannelTimestamp(channelTimestamp_);
     lap->LapNumber(number);
     lap->LapTime(lapTime);
-    if (number == 0) {
-        // Lap 0 shortens the session lines themselves: the last ten never belong to a lap.
-        if (rows.size() <= LinesLeftOutOfLaps)
-            throw std::out_of_range("Subscript out of range: a session file needs more than ten lines");
-        rows = rows.DropLast(LinesLeftOutOfLaps);
-    }
     lap->LoadLapData(rows, startRow);
     laps_.Add(lap, std::to_string(number));
 }
@@ -102,10 +149,12 @@ bool CSession::BuildLaps() {
     try {
         const std::string* item = channels_->Find(channelTimestamp_);
         if (!item)
-            throw std::out_of_range("Invalid procedure call or argument: no channel '" + channelTimestamp_ + "'");
+            throw std::out_of_range("Invalid procedure call or argument: no channel '" + channelTimestamp_ +
+                                    "'");
         field = NumberConversion::ToInt16(*item).value_or(0);
         if (userSetLapsStartRow_ < 0 || static_cast<std::size_t>(userSetLapsStartRow_) >= lines_.size())
-            throw std::out_of_range("Subscript out of range: laps start row " + std::to_string(userSetLapsStartRow_));
+            throw std::out_of_range("Subscript out of range: laps start row " +
+                                    std::to_string(userSetLapsStartRow_));
         lapStart = TimeStampOf(lines_[static_cast<std::size_t>(userSetLapsStartRow_)], field);
     } catch (const std::exception& error) {
         MDebug::DebugMessage(std::string("CSession::BuildLaps- ") + error.what());
@@ -122,7 +171,8 @@ bool CSession::BuildLaps() {
     try {
         for (std::size_t i = collectedFrom; i < lines_.size(); ++i) {
             const std::int64_t elapsed = std::int64_t(TimeStampOf(lines_[i], field)) - lapStart;
-            if (elapsed < std::numeric_limits<std::int32_t>::min() || elapsed > std::numeric_limits<std::int32_t>::max())
+            if (elapsed < std::numeric_limits<std::int32_t>::min() ||
+                elapsed > std::numeric_limits<std::int32_t>::max())
                 break; // overflow
             if (dueFor != lapIndex) {
                 if (lapIndex > lapTimes_.size())
@@ -154,18 +204,21 @@ bool CSession::BuildLaps() {
     return true;
 }
 
+// A cancelled dialog (or none) changes nothing: no write, the flag stays, the laps stay. A file
+// without lap times thus asks again on its next load instead of gaining an empty section.
 void CSession::SetLapTimes(const std::string& label) {
-    LapTimesList result = lapTimes_;
-    if (auto* dialog = links_.lapTimesDialog) {
-        dialog->SessionHeading(label);
-        dialog->LetLapTimes(lapTimes_);
-        dialog->SessionNumber(sessionNumber_);
-        result = dialog->DisplayDialog();
-    }
-    SaveLapTimes(result);
+    auto* dialog = links_.lapTimesDialog;
+    if (!dialog)
+        return;
+    dialog->SessionHeading(label);
+    dialog->LetLapTimes(lapTimes_);
+    dialog->SessionNumber(sessionNumber_);
+    if (const std::optional<LapTimesList> chosen = dialog->DisplayDialog())
+        SaveLapTimes(*chosen);
 }
 
 void CSession::SaveLapTimes(const LapTimesList& lapTimes) {
+    SaveAction action(*this);
     lapTimes_ = lapTimes;
     isLapTimesSet_ = true;
     WriteLapTimes();
@@ -180,17 +233,40 @@ void CSession::WriteLapTimes() {
 }
 
 void CSession::WriteLapSetting(std::string_view key, const std::string& value) {
-    // A session file that vanished since loading is not made again as a stub holding only the
-    // lap settings: the write is refused and reported like any other refused write.
+    std::optional<std::string> failure;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(sourcePath_, error)) {
-        MDebug::ErrorMessage("CSession::WriteLapSettings- the session file is gone: " + sourcePath_);
-        UserMessages::Show(MessageIcon::Critical, "Error writing config file.", "Application Error");
-        return;
+    const auto status = std::filesystem::status(sourcePath_, error);
+    if (!std::filesystem::is_regular_file(status)) {
+        // A session file that vanished since loading is not made again as a stub holding only the
+        // lap settings: the write is refused and reported like any other refused write.
+        failure = sourcePath_ + (std::filesystem::exists(status) ? ": it is no longer a file"
+                                                                 : ": the file no longer exists");
+        MDebug::ErrorMessage("CSession::WriteLapSettings- " + *failure);
+    } else {
+        CAppSettings settings;
+        settings.ConfigFile(sourcePath_);
+        failure = settings.WriteSettingSilently("Korvane", key, value);
     }
-    CAppSettings settings;
-    settings.ConfigFile(sourcePath_);
-    settings.WriteSetting("Korvane", key, value);
+    if (failure)
+        ReportWriteFailure(*failure);
+}
+
+void CSession::ReportWriteFailure(const std::string& failure) {
+    if (std::find(reportedWriteFailures_.begin(), reportedWriteFailures_.end(), failure) !=
+        reportedWriteFailures_.end())
+        return; // already shown for this action
+    reportedWriteFailures_.push_back(failure);
+    UserMessages::Show(MessageIcon::Critical, CAppSettings::WriteErrorText(failure),
+                       CAppSettings::ErrorTitle);
+}
+
+CSession::SaveAction::SaveAction(CSession& session) : session_(session) {
+    if (session_.saveActions_++ == 0)
+        session_.reportedWriteFailures_.clear();
+}
+
+CSession::SaveAction::~SaveAction() {
+    --session_.saveActions_;
 }
 
 void CSession::ApplyLapTimes() {
@@ -210,14 +286,18 @@ void CSession::ApplyLapTimes() {
     }
 }
 
+// As for the lap times: only a saved row is kept and written.
 void CSession::SetLapsStartRow() {
-    std::int32_t row = userSetLapsStartRow_;
-    if (auto* dialog = links_.lapsStartRowDialog)
-        row = dialog->DisplayDialog(laps_, channelNames_, userSetLapsStartRow_, dataStartRow_);
-    SaveLapsStartRow(row);
+    auto* dialog = links_.lapsStartRowDialog;
+    if (!dialog)
+        return;
+    if (const std::optional<std::int32_t> row =
+            dialog->DisplayDialog(laps_, channelNames_, userSetLapsStartRow_, dataStartRow_))
+        SaveLapsStartRow(*row);
 }
 
 void CSession::SaveLapsStartRow(std::int32_t row) {
+    SaveAction action(*this);
     userSetLapsStartRow_ = row;
     isLapsStartRowSet_ = true;
     WriteLapsStartRow();

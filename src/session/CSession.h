@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+class CDataSource;
+
 // One loaded session file: its lines, channels, lap settings and laps. Loading asks for the lap
 // settings the file lacks, and the laps are cut from the lap times and the laps start row.
 class CSession {
@@ -45,8 +47,13 @@ public:
     // The session's lines (lap 0's rows, without the file's last ten lines once loaded).
     const TextLines& Lines() const { return lines_; }
 
-    // True when the file was loaded. Throws when the file is too short to make lap 0.
+    // True when the file was loaded. False when it cannot be read (the reader has shown its box) or
+    // is not a session file (LoadError says why); either way before any dialog opens and before
+    // anything is written into the file. Failures of the dialogs pass to the caller.
     bool LoadSource();
+    // Why the last LoadSource refused the file, as one sentence for the user; empty after a load
+    // that succeeded and after a file that could not be read at all.
+    const std::string& LoadError() const { return loadError_; }
     // False when the lap times or the laps start row are not set; true otherwise.
     bool BuildLaps();
     void SetLapTimes(const std::string& label);
@@ -60,6 +67,21 @@ private:
     void WriteLapTimes();
     void WriteLapsStartRow();
     void WriteLapSetting(std::string_view key, const std::string& value);
+    // Why the loaded file is not a session; empty when it is one. Sets the session lines.
+    std::string CheckSessionFile(const CDataSource& source);
+
+    // Writes of one user action (a load with both dialogs, one save) report a refused write once.
+    class SaveAction {
+    public:
+        explicit SaveAction(CSession& session);
+        ~SaveAction();
+        SaveAction(const SaveAction&) = delete;
+        SaveAction& operator=(const SaveAction&) = delete;
+
+    private:
+        CSession& session_;
+    };
+    void ReportWriteFailure(const std::string& failure);
     void ApplyLapTimes();
     void RefreshEnvironment();
 
@@ -78,4 +100,7 @@ private:
     bool isLapTimesSet_ = false;
     bool isLapsStartRowSet_ = false;
     LapCollection laps_;
+    std::string loadError_;
+    int saveActions_ = 0;                            // SaveAction objects alive
+    std::vector<std::string> reportedWriteFailures_; // in the current outermost SaveAction
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,9 @@ public:
     virtual void SessionHeading(const std::string& label) = 0; // the heading label's caption
     virtual void LetLapTimes(const LapTimesList& lapTimes) = 0;
     virtual void SessionNumber(std::int16_t number) = 0;
-    // Shows the dialog modally; returns the lap times as the user left them, after OK or Cancel.
-    virtual LapTimesList DisplayDialog() = 0;
+    // Shows the dialog modally; returns the lap times as the user left them after OK, and nothing
+    // after Cancel or the close box: a cancelled dialog must leave the session file untouched.
+    virtual std::optional<LapTimesList> DisplayDialog() = 0;
 };
 
 // What a session needs of the laps start row dialog.
@@ -44,9 +46,11 @@ class ILapsStartRowDialog {
 public:
     virtual ~ILapsStartRowDialog() = default;
     // Shows the RPM channel of lap 0 from the data start row on; returns the chosen absolute line
-    // index, or `lapsStartRow` when the user cancels.
-    virtual std::int32_t DisplayDialog(const LapCollection& laps, const std::vector<std::string>& channelNames,
-                                       std::int32_t lapsStartRow, std::int32_t dataStartRow) = 0;
+    // index after Save, and nothing after Cancel or the close box.
+    virtual std::optional<std::int32_t> DisplayDialog(const LapCollection& laps,
+                                                      const std::vector<std::string>& channelNames,
+                                                      std::int32_t lapsStartRow,
+                                                      std::int32_t dataStartRow) = 0;
 };
 
 // The dialogs and the environment that a session talks to; any of them may be absent (tests, tools).

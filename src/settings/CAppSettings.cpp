@@ -5,11 +5,11 @@
 #include "diagnostics/UserMessages.h"
 #include "settings/ProfileFile.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
 
-constexpr std::string_view ErrorTitle = "Application Error";
 // The fixed read buffer of the profile functions held 255 characters with the terminator.
 constexpr std::size_t MaxSettingLength = 254;
 
@@ -23,7 +23,6 @@ void CAppSettings::SourcePath(std::string path) {
 
 void CAppSettings::DisplayChannels(std::string text) {
     displayChannels_ = std::move(text);
-    // Installed before it is filled: on a repeated name it keeps the names added before it.
     auto collection = std::make_shared<ChannelCollection>();
     displayChannelsCollection_ = collection;
     std::string_view rest = displayChannels_;
@@ -31,8 +30,8 @@ void CAppSettings::DisplayChannels(std::string text) {
         const std::size_t blank = rest.find(' ');
         const std::string_view name = rest.substr(0, blank);
         rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
-        if (name.empty())
-            continue; // two blanks in a row name no channel
+        if (name.empty() || collection->Contains(name))
+            continue; // two blanks in a row name no channel; a repeat names one already there
         collection->Add(std::string(name), std::string(name));
     }
 }
@@ -52,22 +51,41 @@ void CAppSettings::DisplayChannelsCollection(std::shared_ptr<ChannelCollection> 
 
 bool CAppSettings::ReadSettings() {
     // Whole values: SourcePath and DisplayChannels are written by the program and must read back
-    // exactly, however long.
+    // exactly, however long. A file that cannot be read gives empty values like a missing one; its
+    // reason is kept for the box.
+    std::string unreadable;
+    try {
+        ProfileFile::Read(configFile_, "Application", "AppName");
+    } catch (const ProfileReadError& error) {
+        unreadable = "The file cannot be read: " + error.Reason();
+    }
     try {
         appName_ = ReadLongSetting("Application", "AppName");
         sourcePath_ = ReadLongSetting("Environment", "SourcePath");
         DisplayChannels(ReadLongSetting("Environment", "DisplayChannels"));
         profile_ = ReadLongSetting("Environment", "Profile");
-        const std::string lineWidth = ReadLongSetting("Graph", "LineWidthGraph");
-        const auto width = NumberConversion::ToInt16(lineWidth);
-        if (!width)
-            throw std::runtime_error("LineWidthGraph is not a 16-bit whole number: \"" + lineWidth + "\"");
+        const std::optional<std::string> lineWidth = ReadOptionalSetting("Graph", "LineWidthGraph");
+        const auto width = lineWidth ? NumberConversion::ToInt16(*lineWidth) : std::nullopt;
+        if (!width) {
+            std::error_code ignored;
+            if (!unreadable.empty())
+                throw std::runtime_error(unreadable);
+            if (!std::filesystem::exists(configFile_, ignored))
+                throw std::runtime_error("The file does not exist.");
+            if (!lineWidth)
+                throw std::runtime_error("LineWidthGraph is missing.");
+            if (lineWidth->empty())
+                throw std::runtime_error("LineWidthGraph is empty.");
+            throw std::runtime_error("LineWidthGraph is not a whole number from -32768 to 32767: " +
+                                     *lineWidth);
+        }
         lineWidth_ = *width;
         bgColour_ = ReadLongSetting("Graph", "BGColor");
         return true;
     } catch (const std::exception& error) {
         MDebug::ErrorMessage(std::string("CAppSettings::ReadSettings - ") + error.what());
-        UserMessages::Show(MessageIcon::Critical, "Cannot read the settings file " + configFile_.string(),
+        UserMessages::Show(MessageIcon::Critical,
+                           "Cannot read the settings file " + configFile_.string() + "\n" + error.what(),
                            ErrorTitle);
         return false;
     }
@@ -91,20 +109,41 @@ std::string CAppSettings::ReadSettingFromFile(std::string_view group, std::strin
 }
 
 std::string CAppSettings::ReadLongSetting(std::string_view group, std::string_view key) const {
+    return ReadOptionalSetting(group, key).value_or(std::string());
+}
+
+std::optional<std::string> CAppSettings::ReadOptionalSetting(std::string_view group,
+                                                             std::string_view key) const {
     try {
-        return ProfileFile::Read(configFile_, group, key).value_or(std::string());
+        return ProfileFile::Read(configFile_, group, key);
     } catch (const std::exception&) {
         MDebug::DebugMessage("Error Reading file: " + configFile_.string());
-        return {};
+        return std::nullopt;
     }
 }
 
 void CAppSettings::WriteSetting(std::string_view group, std::string_view key,
                                 std::optional<std::string_view> value) {
+    if (auto failure = WriteSettingSilently(group, key, value))
+        UserMessages::Show(MessageIcon::Critical, WriteErrorText(*failure), ErrorTitle);
+}
+
+std::optional<std::string> CAppSettings::WriteSettingSilently(std::string_view group, std::string_view key,
+                                                              std::optional<std::string_view> value) {
+    // The file as the user named it, not the target of a link.
+    std::string failure;
     try {
         ProfileFile::Write(configFile_, group, key, value);
+        return std::nullopt;
+    } catch (const ProfileWriteError& error) {
+        failure = configFile_.string() + ": " + error.Reason();
     } catch (const std::exception& error) {
-        MDebug::ErrorMessage(std::string("CAppSettings::WriteSetting - ") + error.what());
-        UserMessages::Show(MessageIcon::Critical, "Error writing config file.", ErrorTitle);
+        failure = configFile_.string() + ": " + error.what();
     }
+    MDebug::ErrorMessage("CAppSettings::WriteSetting - " + failure);
+    return failure;
+}
+
+std::string CAppSettings::WriteErrorText(std::string_view failure) {
+    return "Error writing config file.\n" + std::string(failure);
 }

@@ -32,8 +32,8 @@ public:
     void SourcePath(std::string path);
 
     // Assigning rebuilds DisplayChannelsCollection from the text (split at blanks, empty pieces
-    // skipped); nothing is written. A repeated name throws std::invalid_argument and leaves the
-    // collection with the names before it.
+    // skipped); nothing is written. A name repeated in any letter case is skipped: the collection
+    // keeps its first spelling and every other name.
     const std::string& DisplayChannels() const { return displayChannels_; }
     void DisplayChannels(std::string text);
 
@@ -45,7 +45,8 @@ public:
     void DisplayChannelsCollection(std::shared_ptr<ChannelCollection> collection);
 
     // Reads the application settings in their fixed order; a failing step ends the read and shows
-    // the "Application Error" box. Returns false then.
+    // the "Application Error" box, which names the file and says which setting failed and why.
+    // Returns false then.
     bool ReadSettings();
 
     // At most 254 characters of the value; "" when absent.
@@ -56,10 +57,22 @@ public:
     std::string ReadLongSetting(std::string_view group, std::string_view key) const;
 
     // An absent value removes the key; an empty text writes it empty. A refused write shows the
-    // "Error writing config file." box and goes to the diagnostics sink.
+    // "Error writing config file." box with a second line "<file>: <reason>", and goes to the
+    // diagnostics sink. The file is never left half written.
     void WriteSetting(std::string_view group, std::string_view key, std::optional<std::string_view> value);
+    // The same write without a box, for callers that report several writes as one: returns the
+    // failure as "<file>: <reason>", or std::nullopt when the value reached the file.
+    std::optional<std::string> WriteSettingSilently(std::string_view group, std::string_view key,
+                                                    std::optional<std::string_view> value);
+
+    // The box text of a refused write: "Error writing config file." and the failure on a second line.
+    static std::string WriteErrorText(std::string_view failure);
+    static constexpr std::string_view ErrorTitle = "Application Error";
 
 private:
+    // The whole value; std::nullopt when absent or when the file cannot be read.
+    std::optional<std::string> ReadOptionalSetting(std::string_view group, std::string_view key) const;
+
     std::filesystem::path configFile_;
     std::string appName_;
     std::string sourcePath_;

@@ -70,12 +70,12 @@ std::optional<FileDescriptor> OpenExisting(const fs::path& file, struct stat& st
     if (fd.Get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return std::nullopt;
-        throw std::runtime_error("Cannot open " + file.string() + ": " + ErrorText(errno));
+        throw ProfileReadError(file, ErrorText(errno));
     }
     if (::fstat(fd.Get(), &status) != 0)
-        throw std::runtime_error("Cannot examine " + file.string() + ": " + ErrorText(errno));
+        throw ProfileReadError(file, ErrorText(errno));
     if (!S_ISREG(status.st_mode))
-        throw std::runtime_error("Not a regular file: " + file.string());
+        throw ProfileReadError(file, "it is not a regular file");
     return std::optional<FileDescriptor>(std::move(fd));
 }
 
@@ -86,7 +86,7 @@ ProfileScanner::Source ReadFrom(int fd, const fs::path& file) {
             if (got >= 0)
                 return static_cast<std::size_t>(got);
             if (errno != EINTR)
-                throw std::runtime_error("Cannot read " + file.string() + ": " + ErrorText(errno));
+                throw ProfileReadError(file, ErrorText(errno));
         }
     };
 }
@@ -97,7 +97,7 @@ void WriteAll(int fd, std::string_view bytes, const fs::path& file) {
         if (put < 0 && errno == EINTR)
             continue;
         if (put < 0)
-            throw ProfileWriteError("Cannot write " + file.string() + ": " + ErrorText(errno));
+            throw ProfileWriteError(file, ErrorText(errno));
         bytes.remove_prefix(static_cast<std::size_t>(put));
     }
 }
@@ -114,10 +114,10 @@ void CopyBytes(int from, std::uint64_t begin, std::optional<std::uint64_t> end, 
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw ProfileWriteError("Cannot read " + file.string() + ": " + ErrorText(errno));
+            throw ProfileWriteError(file, "cannot read it: " + ErrorText(errno));
         if (got == 0) {
             if (end)
-                throw ProfileWriteError("The file changed while it was being written: " + file.string());
+                throw ProfileWriteError(file, "it changed while it was being written");
             return;
         }
         WriteAll(to, std::string_view(chunk.data(), static_cast<std::size_t>(got)), file);
@@ -144,7 +144,8 @@ public:
             if (error != EEXIST)
                 break;
         }
-        throw ProfileWriteError("Cannot create a file in " + folder.string() + ": " + ErrorText(error));
+        throw ProfileWriteError(target,
+                                "cannot make a new file in " + folder.string() + ": " + ErrorText(error));
     }
     ~TemporaryFile() {
         if (fd_ >= 0)
@@ -160,12 +161,12 @@ public:
     // Flushes, closes and renames over the target: the target is either the old or the new file.
     void Commit(const fs::path& target) {
         if (::fsync(fd_) != 0)
-            throw ProfileWriteError("Cannot flush " + target.string() + ": " + ErrorText(errno));
+            throw ProfileWriteError(target, ErrorText(errno));
         const int fd = std::exchange(fd_, -1);
         if (::close(fd) != 0)
-            throw ProfileWriteError("Cannot write " + target.string() + ": " + ErrorText(errno));
+            throw ProfileWriteError(target, ErrorText(errno));
         if (::rename(path_.c_str(), target.c_str()) != 0)
-            throw ProfileWriteError("Cannot replace " + target.string() + ": " + ErrorText(errno));
+            throw ProfileWriteError(target, "cannot replace it: " + ErrorText(errno));
         committed_ = true;
         // Make the rename itself durable; the data is already safe, so a failure here is not fatal.
         const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -185,15 +186,16 @@ bool HasLineBreak(std::string_view text) {
 }
 
 // Names that would not read back as themselves, and anything that would add lines.
-void CheckWritable(std::string_view section, std::string_view key, std::optional<std::string_view> value) {
+void CheckWritable(const fs::path& file, std::string_view section, std::string_view key,
+                   std::optional<std::string_view> value) {
     if (HasLineBreak(section) || HasLineBreak(key) || (value && HasLineBreak(*value)))
-        throw ProfileWriteError("A line break in a section, key or value is not allowed");
+        throw ProfileWriteError(file, "a line break in a section, key or value is not allowed");
     if (section.find(']') != std::string_view::npos)
-        throw ProfileWriteError("A section name cannot hold \"]\"");
+        throw ProfileWriteError(file, "a section name cannot hold \"]\"");
     const std::string_view name = TrimBlanks(key);
     if (name.empty() || name.find('=') != std::string_view::npos || name.front() == ';' ||
         name.front() == '[')
-        throw ProfileWriteError("Not a usable key name: \"" + std::string(key) + "\"");
+        throw ProfileWriteError(file, "not a usable key name: \"" + std::string(key) + "\"");
 }
 
 // Symbolic links are followed so that the link stays and its target is updated.
@@ -207,9 +209,14 @@ fs::path ResolveTarget(const fs::path& file) {
     return file;
 }
 
-bool IsReadOnly(const fs::path& file, const struct stat& status) {
+// Why the file may not be changed; std::nullopt when it may.
+std::optional<std::string> WhyReadOnly(const fs::path& file, const struct stat& status) {
+    if (::access(file.c_str(), W_OK) != 0)
+        return ErrorText(errno);
     // The permission bits count even for a user whom the system would let write anyway.
-    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(file.c_str(), W_OK) != 0;
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return ErrorText(EACCES);
+    return std::nullopt;
 }
 
 } // namespace
@@ -228,7 +235,7 @@ std::optional<std::string> Read(const std::filesystem::path& file, std::string_v
 
 void Write(const std::filesystem::path& file, std::string_view section, std::string_view key,
            std::optional<std::string_view> value) {
-    CheckWritable(section, key, value);
+    CheckWritable(file, section, key, value);
     const fs::path target = ResolveTarget(file);
 
     struct stat status {};
@@ -238,8 +245,8 @@ void Write(const std::filesystem::path& file, std::string_view section, std::str
         original = OpenExisting(target, status);
         if (original)
             where = ProfileScanner::Locate(ReadFrom(original->Get(), target), section, key);
-    } catch (const std::runtime_error& error) {
-        throw ProfileWriteError(error.what());
+    } catch (const ProfileReadError& error) {
+        throw ProfileWriteError(file, error.Reason());
     }
 
     // The new file is the old bytes [0, cutBegin), then insert, then the old bytes from cutEnd on.
@@ -265,16 +272,16 @@ void Write(const std::filesystem::path& file, std::string_view section, std::str
         insert.append(TrimBlanks(key)).append("=").append(*value).append("\r\n");
     }
 
-    if (original && IsReadOnly(target, status))
-        throw ProfileWriteError("The file is read-only: " + target.string());
+    if (original)
+        if (auto why = WhyReadOnly(target, status))
+            throw ProfileWriteError(file, *why);
 
     TemporaryFile temporary(target, original ? S_IRUSR | S_IWUSR : 0666);
     if (original) {
         // Owner and group are kept where the system allows it; the permission bits always.
         [[maybe_unused]] const int ownerKept = ::fchown(temporary.Fd(), status.st_uid, status.st_gid);
         if (::fchmod(temporary.Fd(), status.st_mode & 07777) != 0)
-            throw ProfileWriteError("Cannot set the permissions of " + target.string() + ": " +
-                                    ErrorText(errno));
+            throw ProfileWriteError(target, "cannot set its permissions: " + ErrorText(errno));
         CopyBytes(original->Get(), 0, cutBegin, temporary.Fd(), target);
     }
     WriteAll(temporary.Fd(), insert, target);

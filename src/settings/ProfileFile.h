@@ -6,11 +6,29 @@
 #include <string>
 #include <string_view>
 
+// Thrown when a profile file exists but cannot be read. `Reason` says why without the file's name
+// ("Permission denied"); what() names the file too.
+class ProfileReadError : public std::runtime_error {
+public:
+    ProfileReadError(const std::filesystem::path& file, std::string reason)
+        : std::runtime_error("Cannot read " + file.string() + ": " + reason), reason_(std::move(reason)) {}
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
+
 // Thrown when a profile write cannot be carried out (the file or folder refuses it, the disk is
-// full, or the key or value would break the line structure).
+// full, or the key or value would break the line structure). `Reason` says why without the file's
+// name; what() is "<file>: <reason>".
 class ProfileWriteError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    ProfileWriteError(const std::filesystem::path& file, std::string reason)
+        : std::runtime_error(file.string() + ": " + reason), reason_(std::move(reason)) {}
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 // Our own INI access, for the settings file and for the lap settings section at the end of a
@@ -19,8 +37,8 @@ public:
 namespace ProfileFile {
 
 // The value of the key, blanks around it dropped and one pair of matching quotes removed;
-// std::nullopt when the file, the section or the key is missing. Throws std::runtime_error when
-// the file exists but cannot be read.
+// std::nullopt when the file, the section or the key is missing. Throws ProfileReadError when the
+// file exists but cannot be read.
 std::optional<std::string> Read(const std::filesystem::path& file, std::string_view section,
                                 std::string_view key);
 

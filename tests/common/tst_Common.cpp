@@ -48,6 +48,15 @@ private slots:
         QTest::newRow("infinity") << "inf" << int(fail) << fail;
         QTest::newRow("hex") << "0x10" << int(fail) << fail;
         QTest::newRow("exponent") << "1e3" << 1000 << 1000LL;
+        // One sign at most, right before the digits.
+        QTest::newRow("plus minus") << "+-5" << int(fail) << fail;
+        QTest::newRow("minus plus") << "-+5" << int(fail) << fail;
+        QTest::newRow("two pluses") << "++5" << int(fail) << fail;
+        QTest::newRow("two minuses") << "--5" << int(fail) << fail;
+        QTest::newRow("plus minus fraction") << "+-2.5" << int(fail) << fail;
+        QTest::newRow("blank after the sign") << "- 5" << int(fail) << fail;
+        QTest::newRow("minus") << "-5" << -5 << -5LL;
+        QTest::newRow("blanks around a sign") << " +5 " << 5 << 5LL;
     }
     void wholeNumbers() {
         QFETCH(QString, text);
@@ -58,6 +67,9 @@ private slots:
         auto v32 = NumberConversion::ToInt32(bytes);
         QCOMPARE(v16 ? int(*v16) : -99999, expected16);
         QCOMPARE(v32 ? qlonglong(*v32) : -99999LL, expected32);
+        // What is no number as a decimal is no whole number either.
+        if (!NumberConversion::ToDouble(bytes))
+            QVERIFY(!v16 && !v32);
     }
 
     void formatNumber() {

@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,11 @@ QStringList Texts(const LapTimesList& times) {
     for (const std::string& time : times)
         texts << Q(time);
     return texts;
+}
+
+// What DisplayDialog handed back; "(nothing)" when the dialog was cancelled.
+QStringList Texts(const std::optional<LapTimesList>& times) {
+    return times ? Texts(*times) : QStringList{"(nothing)"};
 }
 
 QStringList Entries(const frmLapTimes& dialog) {
@@ -71,12 +77,23 @@ void PressEnter(frmLapTimes& dialog) {
     QTest::keyClick(dialog.txtNewLap, Qt::Key_Return);
 }
 
+// Ctrl+V in the entry box, with `text` on the clipboard.
+void Paste(frmLapTimes& dialog, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(dialog.txtNewLap, Qt::Key_V, Qt::ControlModifier);
+}
+
 void Press(QPushButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-const QString Rejection =
-    "Please enter a valid lap time, e.g.: 14.93\nOnly numbers and a decimal '.' character are allowed";
+// The first two lines of the box that refuses an input: what is wanted, and what was refused.
+QString Refusal(const QString& refused) {
+    return "Please enter a valid lap time, e.g.: 14.93\nRefused: " + refused;
+}
+QString FirstTwoLines(const QString& text) {
+    return text.section(QLatin1Char('\n'), 0, 1);
+}
 
 } // namespace
 
@@ -92,9 +109,9 @@ class TestLapTimes : public QObject {
 
     // Opens the dialog as a session does and runs `actions` while it is shown; the dialog is
     // closed with OK afterwards unless the actions closed it.
-    LapTimesList Open(frmLapTimes& dialog, const LapTimesList& times,
-                      const std::function<void(frmLapTimes&)>& actions,
-                      const std::string& label = "Session: 1 - first.CDR") {
+    std::optional<LapTimesList> Open(frmLapTimes& dialog, const LapTimesList& times,
+                                     const std::function<void(frmLapTimes&)>& actions,
+                                     const std::string& label = "Session: 1 - first.CDR") {
         dialog.SessionHeading(label);
         dialog.LetLapTimes(times);
         dialog.SessionNumber(1);
@@ -103,7 +120,7 @@ class TestLapTimes : public QObject {
             if (shown.isVisible())
                 shown.cmdOK->click();
         };
-        LapTimesList result = dialog.DisplayDialog();
+        std::optional<LapTimesList> result = dialog.DisplayDialog();
         frmLapTimes::OnShown = nullptr;
         return result;
     }
@@ -198,37 +215,64 @@ private slots:
         }
     }
 
+    // What the entry box takes: one lap time or several, "." or "," before the decimals. Anything
+    // else refuses the whole input, names what was refused and adds nothing.
     void typedLapTime_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("withButton");
-        QTest::addColumn<QString>("added"); // empty: nothing added
-        QTest::addColumn<bool>("rejected");
-        QTest::newRow("rounded, Enter") << "14.627" << false << "14.63" << false;
-        QTest::newRow("rounded, Add") << "14.627" << true << "14.63" << false;
-        QTest::newRow("letters dropped") << "abc14.9" << false << "14.90" << false;
-        QTest::newRow("no whole part") << ".5" << false << "0.50" << false;
-        QTest::newRow("point at the end") << "5." << false << "5.00" << false;
-        QTest::newRow("second point dropped") << "1.2.3" << false << "1.23" << false;
-        QTest::newRow("minus dropped") << "-5" << false << "5.00" << false;
-        QTest::newRow("comma dropped") << "1,5" << false << "15.00" << false;
-        QTest::newRow("zero") << "0" << false << "0.00" << false;
-        QTest::newRow("no digits, Add") << "abc" << true << "" << true;
-        QTest::newRow("no digits, Enter") << "abc" << false << "" << true;
-        QTest::newRow("only a point") << "." << false << "" << true;
-        QTest::newRow("empty box, Enter") << "" << false << "" << false;
-        QTest::newRow("empty box, Add") << "" << true << "" << false;
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QString>("refused"); // the box's "Refused:" part; empty: no box
+        const QStringList none;
+        QTest::newRow("rounded, Enter") << "14.627" << false << QStringList{"14.63"} << "";
+        QTest::newRow("rounded, Add") << "14.627" << true << QStringList{"14.63"} << "";
+        QTest::newRow("half rounds up") << "14.625" << false << QStringList{"14.63"} << "";
+        QTest::newRow("decimal comma") << "15,01" << false << QStringList{"15.01"} << "";
+        QTest::newRow("decimal comma, Add") << "1,5" << true << QStringList{"1.50"} << "";
+        QTest::newRow("no whole part") << ".5" << false << QStringList{"0.50"} << "";
+        QTest::newRow("point at the end") << "5." << false << QStringList{"5.00"} << "";
+        QTest::newRow("leading zeros") << "007.5" << false << QStringList{"7.50"} << "";
+        QTest::newRow("blanks around") << "  14.9 " << false << QStringList{"14.90"} << "";
+        QTest::newRow("smallest") << "0.01" << false << QStringList{"0.01"} << "";
+        QTest::newRow("an hour") << "3600" << false << QStringList{"3600.00"} << "";
+        QTest::newRow("an hour, rounded") << "3600.004" << false << QStringList{"3600.00"} << "";
+        QTest::newRow("three, blanks")
+            << "15.41 14.94 15.01" << false << QStringList{"15.41", "14.94", "15.01"} << "";
+        QTest::newRow("three, semicolons and commas")
+            << "15,41;14,94 ; 15,01;" << true << QStringList{"15.41", "14.94", "15.01"} << "";
+        QTest::newRow("exponent") << "1e3" << false << none << "\"1e3\"";
+        QTest::newRow("minus") << "-5" << false << none << "\"-5\"";
+        QTest::newRow("plus") << "+5" << false << none << "\"+5\"";
+        QTest::newRow("two points") << "15.01.2" << false << none << "\"15.01.2\"";
+        QTest::newRow("point and comma") << "1.2,3" << false << none << "\"1.2,3\"";
+        QTest::newRow("comma between laps") << "15.01,14.94" << false << none << "\"15.01,14.94\"";
+        QTest::newRow("zero") << "0" << false << none << "\"0\"";
+        QTest::newRow("rounds to zero") << "0.004" << false << none << "\"0.004\"";
+        QTest::newRow("over an hour") << "3600.01" << false << none << "\"3600.01\"";
+        QTest::newRow("99999") << "99999" << false << none << "\"99999\"";
+        QTest::newRow("unit after the number") << "14.9s" << false << none << "\"14.9s\"";
+        QTest::newRow("letters in front") << "abc14.9" << true << none << "\"abc14.9\"";
+        QTest::newRow("only a point") << "." << false << none << "\".\"";
+        QTest::newRow("only separators") << " ; " << false << none << "\" ; \"";
+        QTest::newRow("one bad among good") << "15.41 1e3 15.01" << false << none << "\"1e3\"";
+        QTest::newRow("many bad") << "a 1 b c d e f g" << true << none
+                                  << "\"a\", \"b\", \"c\", \"d\", \"e\" and 2 more";
+        QTest::newRow("long bad entry") << QString(40, QLatin1Char('7')) << false << none
+                                        << "\"" + QString(30, QLatin1Char('7')) + "...\"";
+        QTest::newRow("empty box, Enter") << "" << false << none << "";
+        QTest::newRow("empty box, Add") << "" << true << none << "";
     }
     void typedLapTime() {
         QFETCH(QString, typed);
         QFETCH(bool, withButton);
-        QFETCH(QString, added);
-        QFETCH(bool, rejected);
+        QFETCH(QStringList, added);
+        QFETCH(QString, refused);
         frmLapTimes dialog;
         QStringList entries;
         QString boxAfter = "not read";
         bool focusOnBox = false;
-        const LapTimesList result = Open(dialog, {}, [&](frmLapTimes& shown) {
+        const auto result = Open(dialog, {}, [&](frmLapTimes& shown) {
             Type(shown, typed);
+            QCOMPARE(shown.txtNewLap->text(), typed); // every key typed reaches the box
             if (withButton)
                 Press(shown.cmdAddLap);
             else
@@ -238,17 +282,121 @@ private slots:
             focusOnBox = shown.focusWidget() == shown.txtNewLap;
             QVERIFY(shown.isVisible()); // Enter does not close the dialog
         });
-        QCOMPARE(entries, added.isEmpty() ? QStringList{} : QStringList{"1 - " + added});
-        QCOMPARE(Texts(result), added.isEmpty() ? QStringList{} : QStringList{added});
+        QStringList listed;
+        for (int lap = 1; lap <= added.size(); ++lap)
+            listed << QString::number(lap) + " - " + added[lap - 1];
+        QCOMPARE(entries, listed);
+        QCOMPARE(Texts(result), added);
         QVERIFY(boxAfter.isEmpty());
         if (!typed.isEmpty())
             QVERIFY(focusOnBox);
-        QCOMPARE(boxes.size(), rejected ? 1 : 0);
-        if (rejected) {
+        QCOMPARE(boxes.size(), refused.isEmpty() ? 0 : 1);
+        if (!refused.isEmpty()) {
             QCOMPARE(boxes.first().icon, MessageIcon::Information);
-            QCOMPARE(boxes.first().text, Rejection);
+            QCOMPARE(FirstTwoLines(boxes.first().text), Refusal(refused));
             QCOMPARE(boxes.first().title, QString("Lap Times"));
         }
+    }
+
+    // Lap times pasted with Ctrl+V as timing systems and spreadsheets give them: one a line or
+    // separated by tabs. The line breaks show as blanks in the box; Enter adds them all, after
+    // the laps already listed.
+    void pastedLapTimes_data() {
+        QTest::addColumn<QString>("before"); // typed into the box first
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QString>("refused");
+        const QStringList three{"15.41", "14.94", "15.01"};
+        QTest::newRow("one a line") << ""
+                                    << "15.41\n14.94\n15.01\n"
+                                    << "15.41 14.94 15.01 " << three << "";
+        QTest::newRow("CR LF lines") << ""
+                                     << "15.41\r\n14.94\r\n15.01"
+                                     << "15.41 14.94 15.01" << three << "";
+        QTest::newRow("empty lines between") << ""
+                                             << "15.41\n\n\n14.94\r\n\r\n15.01"
+                                             << "15.41 14.94 15.01" << three << "";
+        QTest::newRow("tabs") << ""
+                              << "15.41\t14.94\t15.01"
+                              << "15.41\t14.94\t15.01" << three << "";
+        QTest::newRow("decimal commas") << ""
+                                        << "15,41\n14,94\n15,01"
+                                        << "15,41 14,94 15,01" << three << "";
+        QTest::newRow("after typed text") << "15.41 "
+                                          << "14.94\n15.01"
+                                          << "15.41 14.94 15.01" << three << "";
+        QTest::newRow("lap numbers and times")
+            << ""
+            << "Lap 1\t15.41\nLap 2\t14.94"
+            << "Lap 1\t15.41 Lap 2\t14.94" << QStringList{} << "\"Lap\", \"Lap\"";
+    }
+    void pastedLapTimes() {
+        QFETCH(QString, before);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, box);
+        QFETCH(QStringList, added);
+        QFETCH(QString, refused);
+        frmLapTimes dialog;
+        QString pasted;
+        QStringList entries;
+        const auto result = Open(dialog, Times({"14.92"}), [&](frmLapTimes& shown) {
+            Type(shown, before);
+            Paste(shown, clipboard);
+            pasted = shown.txtNewLap->text();
+            PressEnter(shown);
+            entries = Entries(shown);
+        });
+        QCOMPARE(pasted, box);
+        QStringList listed{"1 - 14.92"};
+        for (int i = 0; i < added.size(); ++i)
+            listed << QString::number(i + 2) + " - " + added[i];
+        QCOMPARE(entries, listed);
+        QCOMPARE(Texts(result), QStringList{"14.92"} + added);
+        QCOMPARE(boxes.size(), refused.isEmpty() ? 0 : 1);
+        if (!refused.isEmpty())
+            QCOMPARE(FirstTwoLines(boxes.first().text), Refusal(refused));
+    }
+
+    // Every lap a session can have, pasted one a line, fits the box and is added whole.
+    void pasteEveryLapOfASession() {
+        QString clipboard;
+        for (int lap = 1; lap <= frmLapTimes::MaxLapNumber; ++lap)
+            clipboard +=
+                lap == frmLapTimes::MaxLapNumber ? QStringLiteral("15.01\r\n") : QStringLiteral("14.63\r\n");
+        frmLapTimes dialog;
+        int count = 0;
+        QString last;
+        const auto result = Open(dialog, {}, [&](frmLapTimes& shown) {
+            Paste(shown, clipboard);
+            PressEnter(shown);
+            count = shown.lstLapTimes->ListCount();
+            last = LastEntry(shown);
+        });
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(count, frmLapTimes::MaxLapNumber);
+        QCOMPARE(last, QString("32767 - 15.01"));
+        QVERIFY(result && result->size() == std::size_t(frmLapTimes::MaxLapNumber));
+    }
+
+    // A pasted text longer than the box takes is not cut (that would cut its last number): it
+    // is not pasted at all, and the box says so.
+    void pasteTooLongForTheBox() {
+        frmLapTimes dialog;
+        QString box = "not read";
+        const auto result = Open(dialog, {}, [&](frmLapTimes& shown) {
+            Type(shown, "15.01");
+            QString tooLong;
+            while (tooLong.size() <= shown.txtNewLap->maxLength())
+                tooLong += QStringLiteral("14.63\n");
+            Paste(shown, tooLong);
+            box = shown.txtNewLap->text();
+            PressEnter(shown);
+        });
+        QCOMPARE(box, QString("15.01"));
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes.first().text.startsWith("The pasted text is too long for the entry box."));
+        QCOMPARE(Texts(result), QStringList{"15.01"});
     }
 
     void listedLaps_data() {
@@ -286,18 +434,24 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("withButton");
         QTest::addColumn<QStringList>("expected");
-        QTest::addColumn<bool>("rejected");
-        QTest::newRow("Enter") << "11.555" << false << QStringList{"10.00", "11.56", "12.00"} << false;
-        QTest::newRow("Update") << "11.5" << true << QStringList{"10.00", "11.50", "12.00"} << false;
-        QTest::newRow("not a time") << "x" << true << QStringList{"10.00", "11.00", "12.00"} << true;
+        QTest::addColumn<QString>("box"); // the first two lines of the box; empty: no box
+        const QStringList unchanged{"10.00", "11.00", "12.00"};
+        QTest::newRow("Enter") << "11.555" << false << QStringList{"10.00", "11.56", "12.00"} << "";
+        QTest::newRow("Update") << "11.5" << true << QStringList{"10.00", "11.50", "12.00"} << "";
+        QTest::newRow("decimal comma") << "11,5" << false << QStringList{"10.00", "11.50", "12.00"} << "";
+        QTest::newRow("not a time") << "x" << true << unchanged << Refusal("\"x\"");
+        QTest::newRow("zero") << "0" << false << unchanged << Refusal("\"0\"");
+        QTest::newRow("two times for one lap")
+            << "11.5 12" << true << unchanged
+            << "Only one lap time can replace the selected lap.\nRefused: \"11.5 12\"";
     }
     void updateSelectedLap() {
         QFETCH(QString, typed);
         QFETCH(bool, withButton);
         QFETCH(QStringList, expected);
-        QFETCH(bool, rejected);
+        QFETCH(QString, box);
         frmLapTimes dialog;
-        const LapTimesList result = Open(dialog, Times({"10.00", "11.00", "12.00"}), [&](frmLapTimes& shown) {
+        const auto result = Open(dialog, Times({"10.00", "11.00", "12.00"}), [&](frmLapTimes& shown) {
             ClickLap(shown, 1);
             QCOMPARE(shown.txtNewLap->text(), QString("11.00"));
             QCOMPARE(shown.focusWidget(), static_cast<QWidget*>(shown.txtNewLap));
@@ -316,9 +470,9 @@ private slots:
             QVERIFY(!shown.cmdModifyLap->isEnabled());
         });
         QCOMPARE(Texts(result), expected);
-        QCOMPARE(boxes.size(), rejected ? 1 : 0);
-        if (rejected)
-            QCOMPARE(boxes.first().text, Rejection);
+        QCOMPARE(boxes.size(), box.isEmpty() ? 0 : 1);
+        if (!box.isEmpty())
+            QCOMPARE(FirstTwoLines(boxes.first().text), box);
     }
 
     void selectTwoLaps() {
@@ -366,7 +520,7 @@ private slots:
         frmLapTimes dialog;
         QStringList listed;
         QString added;
-        const LapTimesList result = Open(dialog, Times(times), [&](frmLapTimes& shown) {
+        const auto result = Open(dialog, Times(times), [&](frmLapTimes& shown) {
             for (const int row : rows)
                 ClickLap(shown, row, Qt::ControlModifier);
             QVERIFY(shown.cmdDeleteLaps->isEnabled());
@@ -382,7 +536,7 @@ private slots:
         QCOMPARE(Texts(result), handedBack);
 
         // The next lap added gets the next number.
-        Open(dialog, result, [&](frmLapTimes& shown) {
+        Open(dialog, result.value_or(LapTimesList{}), [&](frmLapTimes& shown) {
             Type(shown, "9");
             PressEnter(shown);
             added = LastEntry(shown);
@@ -431,7 +585,7 @@ private slots:
     // Moving keeps the next lap number: a lap added after closing up a gap keeps its place.
     void moveKeepsNextLapNumber() {
         frmLapTimes dialog;
-        const LapTimesList result = Open(dialog, Times({"11.00", "", "13.00"}), [&](frmLapTimes& shown) {
+        const auto result = Open(dialog, Times({"11.00", "", "13.00"}), [&](frmLapTimes& shown) {
             ClickLap(shown, 0);
             Press(shown.cmdMoveDown);
             QCOMPARE(shown.NextLapNumber(), 4);
@@ -442,17 +596,24 @@ private slots:
         QCOMPARE(Texts(result), QStringList({"13.00", "11.00", "", "14.00"}));
     }
 
-    void closingHandsBackEdits_data() {
+    // OK hands the edits back. Cancel, Escape and the close box hand back nothing, so the session
+    // writes nothing, and put the lap times back as they were given: the next lap is lap 2 again.
+    void closing_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("OK") << "ok";
-        QTest::newRow("Cancel") << "cancel";
-        QTest::newRow("close box") << "close";
-        QTest::newRow("Escape") << "escape";
+        QTest::addColumn<QStringList>("handedBack");
+        QTest::addColumn<QStringList>("kept");
+        const QStringList edited{"11.00", "12.00", "13.00"};
+        QTest::newRow("OK") << "ok" << edited << edited;
+        QTest::newRow("Cancel") << "cancel" << QStringList{"(nothing)"} << QStringList{"11.00"};
+        QTest::newRow("close box") << "close" << QStringList{"(nothing)"} << QStringList{"11.00"};
+        QTest::newRow("Escape") << "escape" << QStringList{"(nothing)"} << QStringList{"11.00"};
     }
-    void closingHandsBackEdits() {
+    void closing() {
         QFETCH(QString, how);
+        QFETCH(QStringList, handedBack);
+        QFETCH(QStringList, kept);
         frmLapTimes dialog;
-        const LapTimesList result = Open(dialog, Times({"11.00"}), [&](frmLapTimes& shown) {
+        const auto result = Open(dialog, Times({"11.00"}), [&](frmLapTimes& shown) {
             Type(shown, "12");
             PressEnter(shown);
             Type(shown, "13");
@@ -467,8 +628,10 @@ private slots:
                 QTest::keyClick(&shown, Qt::Key_Escape);
             QVERIFY(!shown.isVisible());
         });
-        QCOMPARE(Texts(result), QStringList({"11.00", "12.00", "13.00"}));
+        QCOMPARE(Texts(result), handedBack);
         QVERIFY(!dialog.IsLoaded());
+        QCOMPARE(Texts(dialog.GetLapTimes()), kept);
+        QCOMPARE(dialog.NextLapNumber(), std::int32_t(kept.size() + 1));
     }
 
     // One dialog object serves every session: each opening starts from the initial state and
@@ -483,7 +646,7 @@ private slots:
         QString heading;
         bool initialButtons = false;
         QString box = "not read";
-        const LapTimesList result = Open(
+        const auto result = Open(
             dialog, {},
             [&](frmLapTimes& shown) {
                 listed = Entries(shown);
@@ -502,39 +665,50 @@ private slots:
         QCOMPARE(Texts(result), QStringList({"20.00"}));
     }
 
-    // Lap numbers are 16-bit: times past lap 32767 are handed back untouched but not listed,
-    // and no lap is added beyond it.
+    // Lap numbers are 16-bit: times past lap 32767 are handed back untouched but not listed, and
+    // an input that would need a lap beyond it is refused whole, saying why.
     void lapNumbersStopAt32767_data() {
         QTest::addColumn<int>("given");
-        QTest::addColumn<int>("listed");
-        QTest::addColumn<int>("addedBeforeRefusal");
-        QTest::newRow("one lap still fits") << 32766 << 32766 << 1;
-        QTest::newRow("full") << 32767 << 32767 << 0;
-        QTest::newRow("more than fit") << 32770 << 32767 << 0;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<QString>("box"); // empty: none
+        const QString full =
+            "Lap numbers stop at 32767: no lap can be added after lap 32767.\nNothing was added.";
+        QTest::newRow("the last lap fits") << 32766 << "9" << 1 << "";
+        QTest::newRow("the last three fit") << 32764 << "9 9 9" << 3 << "";
+        QTest::newRow("full") << 32767 << "9" << 0 << full;
+        QTest::newRow("more given than fit") << 32770 << "9" << 0 << full;
+        QTest::newRow("two typed, one fits")
+            << 32766 << "9 9" << 0
+            << "Lap numbers stop at 32767: 1 more lap(s) fit, and 2 were entered.\nNothing was added.";
     }
     void lapNumbersStopAt32767() {
         QFETCH(int, given);
-        QFETCH(int, listed);
-        QFETCH(int, addedBeforeRefusal);
+        QFETCH(QString, typed);
+        QFETCH(int, added);
+        QFETCH(QString, box);
         LapTimesList times(static_cast<std::size_t>(given), "10.00");
         times.back() = "77.00";
         frmLapTimes dialog;
-        int count = 0;
+        int listedBefore = 0;
+        int listedAfter = 0;
         QString lastEntry;
-        const LapTimesList result = Open(dialog, times, [&](frmLapTimes& shown) {
-            count = shown.lstLapTimes->ListCount();
-            for (int i = 0; i <= addedBeforeRefusal; ++i) {
-                Type(shown, "9");
-                PressEnter(shown);
-            }
+        const auto result = Open(dialog, times, [&](frmLapTimes& shown) {
+            listedBefore = shown.lstLapTimes->ListCount();
+            Type(shown, typed);
+            PressEnter(shown);
+            listedAfter = shown.lstLapTimes->ListCount();
             lastEntry = LastEntry(shown);
         });
-        QCOMPARE(count, listed);
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes.first().text, Rejection);
-        QCOMPARE(result.size(), times.size() + std::size_t(addedBeforeRefusal));
-        QCOMPARE(Q(result[times.size() - 1]), QString("77.00"));
-        if (addedBeforeRefusal)
+        QCOMPARE(listedBefore, std::min(given, 32767));
+        QCOMPARE(listedAfter, listedBefore + added);
+        QCOMPARE(boxes.size(), box.isEmpty() ? 0 : 1);
+        if (!box.isEmpty())
+            QCOMPARE(boxes.first().text, box);
+        QVERIFY(result);
+        QCOMPARE(result->size(), times.size() + std::size_t(added));
+        QCOMPARE(Q((*result)[times.size() - 1]), QString("77.00"));
+        if (added)
             QCOMPARE(lastEntry, QString("32767 - 9.00"));
     }
 

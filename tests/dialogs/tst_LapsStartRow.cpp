@@ -68,14 +68,15 @@ class TestLapsStartRow : public QObject {
 
     // Opens the dialog as a session does and runs `actions` while it is shown; the dialog is
     // closed with Cancel afterwards unless the actions closed it.
-    std::int32_t Open(frmLapsStartRow& dialog, const LapCollection& laps, std::int32_t lapsStartRow,
-                      const std::function<void(frmLapsStartRow&)>& actions) {
+    std::optional<std::int32_t> Open(frmLapsStartRow& dialog, const LapCollection& laps,
+                                     std::int32_t lapsStartRow,
+                                     const std::function<void(frmLapsStartRow&)>& actions) {
         frmLapsStartRow::OnShown = [actions](frmLapsStartRow& shown) {
             actions(shown);
             if (shown.isVisible())
                 shown.cmdCancel->click();
         };
-        const std::int32_t row =
+        const std::optional<std::int32_t> row =
             dialog.DisplayDialog(laps, {"RPM", "Milliseconds"}, lapsStartRow, DataStartRow);
         frmLapsStartRow::OnShown = nullptr;
         return row;
@@ -164,20 +165,22 @@ private slots:
         QFETCH(int, selected);
         Session session(400);
         frmLapsStartRow dialog;
-        const std::int32_t row =
+        const std::optional<std::int32_t> row =
             Open(dialog, session.laps, DataStartRow + offset, [&](frmLapsStartRow& shown) {
                 CListBox* list = shown.lstSelectStartRow;
                 if (selected < 0) {
                     QVERIFY(Selection(list).isEmpty());
-                    return;
+                } else {
+                    QCOMPARE(Selection(list), QList<int>{selected});
+                    // At the top of the visible part, unless the list ends before it could be (the
+                    // list scrolls by entries).
+                    QCOMPARE(list->TopIndex(), std::min(selected, list->verticalScrollBar()->maximum()));
+                    QVERIFY(list->visualItemRect(list->item(selected)).intersects(list->viewport()->rect()));
                 }
-                QCOMPARE(Selection(list), QList<int>{selected});
-                // At the top of the visible part, unless the list ends before it could be (the list
-                // scrolls by entries).
-                QCOMPARE(list->TopIndex(), std::min(selected, list->verticalScrollBar()->maximum()));
-                QVERIFY(list->visualItemRect(list->item(selected)).intersects(list->viewport()->rect()));
+                shown.cmdSaveLapsStart->click();
             });
-        QCOMPARE(row, DataStartRow + offset);
+        // Saved untouched: the row passed in (with nothing selected too).
+        QCOMPARE(row, std::optional<std::int32_t>(DataStartRow + offset));
     }
 
     // Clicking chart point 51 selects the entry numbered 50 and scrolls it to the top.
@@ -261,40 +264,52 @@ private slots:
     void saveReturnsTheSelectedRow() {
         Session session(400);
         frmLapsStartRow dialog;
-        const std::int32_t saved = Open(dialog, session.laps, DataStartRow, [](frmLapsStartRow& shown) {
-            PressEntry(shown.lstSelectStartRow, 120);
-            shown.cmdSaveLapsStart->click();
-            QVERIFY(!shown.isVisible());
-        });
-        QCOMPARE(saved, DataStartRow + 120);
+        const std::optional<std::int32_t> saved =
+            Open(dialog, session.laps, DataStartRow, [](frmLapsStartRow& shown) {
+                PressEntry(shown.lstSelectStartRow, 120);
+                shown.cmdSaveLapsStart->click();
+                QVERIFY(!shown.isVisible());
+            });
+        QCOMPARE(saved, std::optional<std::int32_t>(DataStartRow + 120));
         QCOMPARE(dialog.StartRow(), DataStartRow + 120);
         QVERIFY(!dialog.IsLoaded());
 
-        const std::int32_t again = Open(dialog, session.laps, saved, [](frmLapsStartRow& shown) {
-            QCOMPARE(Selection(shown.lstSelectStartRow), QList<int>{120});
-            ClickChartPoint(shown, 301);
-            shown.cmdSaveLapsStart->click();
-        });
-        QCOMPARE(again, DataStartRow + 300);
+        const std::optional<std::int32_t> again =
+            Open(dialog, session.laps, saved.value_or(0), [](frmLapsStartRow& shown) {
+                QCOMPARE(Selection(shown.lstSelectStartRow), QList<int>{120});
+                ClickChartPoint(shown, 301);
+                shown.cmdSaveLapsStart->click();
+            });
+        QCOMPARE(again, std::optional<std::int32_t>(DataStartRow + 300));
     }
 
-    void closingWithoutSavingKeepsTheRow_data() {
-        QTest::addColumn<bool>("closeBox");
-        QTest::newRow("Cancel") << false;
-        QTest::newRow("close box") << true;
+    // Leaving without Save, after choosing another row, hands back no row at all (the session then
+    // writes nothing) and keeps the row that was passed in.
+    void closingWithoutSavingReturnsNoRow_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Cancel") << "cancel";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("Escape") << "escape";
     }
-    void closingWithoutSavingKeepsTheRow() {
-        QFETCH(bool, closeBox);
+    void closingWithoutSavingReturnsNoRow() {
+        QFETCH(QString, way);
         Session session(400);
         frmLapsStartRow dialog;
-        const std::int32_t row = Open(dialog, session.laps, DataStartRow + 144, [&](frmLapsStartRow& shown) {
-            PressEntry(shown.lstSelectStartRow, 20);
-            if (closeBox)
-                shown.close();
-            else
-                shown.cmdCancel->click();
-        });
-        QCOMPARE(row, DataStartRow + 144);
+        bool closed = false;
+        const std::optional<std::int32_t> row =
+            Open(dialog, session.laps, DataStartRow + 144, [&](frmLapsStartRow& shown) {
+                PressEntry(shown.lstSelectStartRow, 20);
+                if (way == "close")
+                    shown.close();
+                else if (way == "escape")
+                    QTest::keyClick(shown.lstSelectStartRow, Qt::Key_Escape);
+                else
+                    shown.cmdCancel->click();
+                closed = !shown.isVisible();
+            });
+        QVERIFY(closed);
+        QCOMPARE(row, std::nullopt);
+        QCOMPARE(dialog.StartRow(), DataStartRow + 144);
         QVERIFY(!dialog.IsLoaded());
     }
 
@@ -303,11 +318,12 @@ private slots:
     void savingWithNothingSelectedKeepsTheRow() {
         Session session(100);
         frmLapsStartRow dialog;
-        const std::int32_t row = Open(dialog, session.laps, DataStartRow + 500, [](frmLapsStartRow& shown) {
-            QVERIFY(Selection(shown.lstSelectStartRow).isEmpty());
-            shown.cmdSaveLapsStart->click();
-        });
-        QCOMPARE(row, DataStartRow + 500);
+        const std::optional<std::int32_t> row =
+            Open(dialog, session.laps, DataStartRow + 500, [](frmLapsStartRow& shown) {
+                QVERIFY(Selection(shown.lstSelectStartRow).isEmpty());
+                shown.cmdSaveLapsStart->click();
+            });
+        QCOMPARE(row, std::optional<std::int32_t>(DataStartRow + 500));
     }
 
     // More RPM values than a chart holds: the chart stays empty and says why on the debug
@@ -316,18 +332,19 @@ private slots:
         MDebug::Capture capture;
         Session session(40000);
         frmLapsStartRow dialog;
-        const std::int32_t row = Open(dialog, session.laps, DataStartRow + 35000, [](frmLapsStartRow& shown) {
-            CListBox* list = shown.lstSelectStartRow;
-            QCOMPARE(list->ListCount(), 40000);
-            QCOMPARE(list->List(39999), std::string("39999 - 40999"));
-            QCOMPARE(Selection(list), QList<int>{35000});
-            QCOMPARE(shown.MSChart1->RowCount(), 1);
-            PressEntry(list, 39000);
-            QCOMPARE(Selection(list), QList<int>{39000});
-            QCOMPARE(shown.MSChart1->SelectedDataPoint(), 0);
-            shown.cmdSaveLapsStart->click();
-        });
-        QCOMPARE(row, DataStartRow + 39000);
+        const std::optional<std::int32_t> row =
+            Open(dialog, session.laps, DataStartRow + 35000, [](frmLapsStartRow& shown) {
+                CListBox* list = shown.lstSelectStartRow;
+                QCOMPARE(list->ListCount(), 40000);
+                QCOMPARE(list->List(39999), std::string("39999 - 40999"));
+                QCOMPARE(Selection(list), QList<int>{35000});
+                QCOMPARE(shown.MSChart1->RowCount(), 1);
+                PressEntry(list, 39000);
+                QCOMPARE(Selection(list), QList<int>{39000});
+                QCOMPARE(shown.MSChart1->SelectedDataPoint(), 0);
+                shown.cmdSaveLapsStart->click();
+            });
+        QCOMPARE(row, std::optional<std::int32_t>(DataStartRow + 39000));
         QVERIFY(capture.Has(MDebug::Channel::Debug, "frmLapsStartRow::UpdateGraphDisplay- "));
         QVERIFY(!capture.Has(MDebug::Channel::Error, ""));
         QCOMPARE(session.lap->LapStartRow(), DataStartRow + 35000);
@@ -338,13 +355,14 @@ private slots:
         MDebug::Capture capture;
         frmLapsStartRow dialog;
         bool shownAtAll = false;
-        const std::int32_t row = Open(dialog, LapCollection(), 12, [&](frmLapsStartRow& shown) {
-            shownAtAll = shown.isVisible();
-            QCOMPARE(shown.lstSelectStartRow->ListCount(), 0);
-            shown.cmdSaveLapsStart->click();
-        });
+        const std::optional<std::int32_t> row =
+            Open(dialog, LapCollection(), 12, [&](frmLapsStartRow& shown) {
+                shownAtAll = shown.isVisible();
+                QCOMPARE(shown.lstSelectStartRow->ListCount(), 0);
+                shown.cmdSaveLapsStart->click();
+            });
         QVERIFY(shownAtAll);
-        QCOMPARE(row, 12);
+        QCOMPARE(row, std::optional<std::int32_t>(12));
         QVERIFY(capture.Has(MDebug::Channel::Error, "frmLapsStartRow::ShowLapsStartRowForm- "));
     }
 
@@ -363,11 +381,12 @@ private slots:
         MDebug::Capture capture;
         Session session(samples, withRpm);
         frmLapsStartRow dialog;
-        const std::int32_t row = Open(dialog, session.laps, DataStartRow, [](frmLapsStartRow& shown) {
-            QCOMPARE(shown.lstSelectStartRow->ListCount(), 0);
-            shown.cmdSaveLapsStart->click();
-        });
-        QCOMPARE(row, DataStartRow);
+        const std::optional<std::int32_t> row =
+            Open(dialog, session.laps, DataStartRow, [](frmLapsStartRow& shown) {
+                QCOMPARE(shown.lstSelectStartRow->ListCount(), 0);
+                shown.cmdSaveLapsStart->click();
+            });
+        QCOMPARE(row, std::optional<std::int32_t>(DataStartRow));
         if (error.isEmpty())
             QVERIFY(!capture.Has(MDebug::Channel::Error, ""));
         else

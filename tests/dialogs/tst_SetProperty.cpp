@@ -3,6 +3,7 @@
 #include "dialogs/frmSaveAs.h"
 #include "dialogs/frmSetProperty.h"
 #include "graphs/CChartControl.h"
+#include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "support/TestSupport.h"
 
@@ -141,34 +142,33 @@ private slots:
         QCOMPARE(result, std::string());
     }
 
-    // The value handed in selects its entry; Save without touching anything returns the selected
-    // position. A value that names no entry opens with nothing selected, and Save then gives "0".
+    // The value handed in selects its entry, and Save without touching anything returns that value.
+    // A value that names no entry opens with nothing selected, and Save keeps it as Cancel does:
+    // it must not become "0", which names no entry either (a pen width of 10).
     void preselection_data() {
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QList<int>>("selected");
-        QTest::addColumn<QString>("saved");
-        QTest::newRow("line width 3") << LineWidths << "3" << QList<int>{2} << "3";
-        QTest::newRow("first") << LineWidths << "1" << QList<int>{0} << "1";
-        QTest::newRow("last") << LineWidths << "5" << QList<int>{4} << "5";
-        QTest::newRow("graph type XY") << GraphTypes << "7" << QList<int>{6} << "7";
-        QTest::newRow("empty") << LineWidths << "" << QList<int>{} << "0";
-        QTest::newRow("zero") << LineWidths << "0" << QList<int>{} << "0";
-        QTest::newRow("past the end") << LineWidths << "9" << QList<int>{} << "0";
-        QTest::newRow("one past the end") << LineWidths << "6" << QList<int>{} << "0";
-        QTest::newRow("negative") << LineWidths << "-1" << QList<int>{} << "0";
-        QTest::newRow("leading zero") << LineWidths << "03" << QList<int>{} << "0";
-        QTest::newRow("decimal") << LineWidths << "3.0" << QList<int>{} << "0";
-        QTest::newRow("blank before") << LineWidths << " 3" << QList<int>{} << "0";
-        QTest::newRow("word") << LineWidths << "thick" << QList<int>{} << "0";
-        QTest::newRow("past every integer") << GraphTypes << "99999999999999999999" << QList<int>{} << "0";
-        QTest::newRow("empty list") << QStringList{} << "1" << QList<int>{} << "0";
+        QTest::newRow("line width 3") << LineWidths << "3" << QList<int>{2};
+        QTest::newRow("first") << LineWidths << "1" << QList<int>{0};
+        QTest::newRow("last") << LineWidths << "5" << QList<int>{4};
+        QTest::newRow("graph type XY") << GraphTypes << "7" << QList<int>{6};
+        QTest::newRow("empty") << LineWidths << "" << QList<int>{};
+        QTest::newRow("zero") << LineWidths << "0" << QList<int>{};
+        QTest::newRow("past the end") << LineWidths << "9" << QList<int>{};
+        QTest::newRow("one past the end") << LineWidths << "6" << QList<int>{};
+        QTest::newRow("negative") << LineWidths << "-1" << QList<int>{};
+        QTest::newRow("leading zero") << LineWidths << "03" << QList<int>{};
+        QTest::newRow("decimal") << LineWidths << "3.0" << QList<int>{};
+        QTest::newRow("blank before") << LineWidths << " 3" << QList<int>{};
+        QTest::newRow("word") << LineWidths << "thick" << QList<int>{};
+        QTest::newRow("past every integer") << GraphTypes << "99999999999999999999" << QList<int>{};
+        QTest::newRow("empty list") << QStringList{} << "1" << QList<int>{};
     }
     void preselection() {
         QFETCH(QStringList, entries);
         QFETCH(QString, value);
         QFETCH(QList<int>, selected);
-        QFETCH(QString, saved);
         MDebug::Capture capture;
         frmSetProperty dialog;
         QList<int> shownSelection;
@@ -181,9 +181,24 @@ private slots:
             });
         QVERIFY(listShown);
         QCOMPARE(shownSelection, selected);
-        QCOMPARE(QString::fromStdString(result), saved);
-        QCOMPARE(QString::fromStdString(dialog.GetReturnValue()), saved);
+        QCOMPARE(QString::fromStdString(result), value);
+        QCOMPARE(QString::fromStdString(dialog.GetReturnValue()), value);
         QVERIFY(capture.Messages().empty());
+    }
+
+    // The user takes the selection away (Ctrl-click on the selected entry) and saves: the value
+    // handed in stays.
+    void savingAfterDeselecting() {
+        frmSetProperty dialog;
+        QList<int> afterClick{-1};
+        const std::string result = Open(dialog, {LineWidths, true, true, "2"}, [&](frmSetProperty& shown) {
+            QTest::mouseClick(shown.lstPropertyValue->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              EntryCentre(shown.lstPropertyValue, 1));
+            afterClick = Selection(shown);
+            shown.cmdSave->click();
+        });
+        QVERIFY(afterClick.isEmpty());
+        QCOMPARE(result, std::string("2"));
     }
 
     void choosing_data() {
@@ -397,18 +412,20 @@ private slots:
     }
 
     // Both buttons only close the form: the folder it shows is left exactly as it was.
-    void saveAsWritesNothing_data() {
+    // Without a session chosen, Save says so and stays open; Cancel closes. Neither writes.
+    void saveAsWritesNothingWithoutAChoice_data() {
         QTest::addColumn<QString>("button");
         QTest::newRow("Save") << "save";
         QTest::newRow("Cancel") << "cancel";
     }
-    void saveAsWritesNothing() {
+    void saveAsWritesNothingWithoutAChoice() {
         QFETCH(QString, button);
         TestSupport::ScratchFolder folder;
         std::filesystem::create_directory(folder.File("Sessions"));
         TestSupport::WriteBytes(folder.File("race.CDR"), "0 0 0\r\n1 2 3\r\n[Korvane]\r\nLapTimes=14.93\r\n");
-        QVERIFY(QDir::setCurrent(QString::fromStdString(folder.Path().string())));
         const auto before = Snapshot(folder.Path());
+        QStringList boxes;
+        Platform::SetMessageHandler([&](MessageIcon, const QString& text, const QString&) { boxes << text; });
 
         frmSaveAs form;
         bool listsFolder = false;
@@ -419,8 +436,10 @@ private slots:
             auto* model = qobject_cast<QFileSystemModel*>(shown.Dir1->model());
             listsFolder = model && QTest::qWaitFor([&] {
                               const QModelIndex root = shown.Dir1->rootIndex();
-                              return model->rowCount(root) == 1 &&
-                                     model->data(model->index(0, 0, root)).toString() == "Sessions";
+                              for (int row = 0; row < model->rowCount(root); ++row)
+                                  if (model->data(model->index(row, 0, root)).toString() == "Sessions")
+                                      return true;
+                              return false;
                           });
             shown.txtFilename->setText("copy.CDR");
             (button == "save" ? shown.cmsSaveAs : shown.cmdCancel)->click();
@@ -428,10 +447,13 @@ private slots:
             if (!closedByButton)
                 shown.close();
         };
-        form.DisplayDialog();
+        const auto choice = form.DisplayDialog({}, QString::fromStdString(folder.Path().string()));
+        Platform::SetMessageHandler({});
         QVERIFY(modal);
         QVERIFY(listsFolder);
-        QVERIFY(closedByButton);
+        QCOMPARE(closedByButton, button == "cancel");
+        QCOMPARE(boxes, button == "save" ? QStringList{"Please select one Session to save."} : QStringList{});
+        QVERIFY(!choice);
         QVERIFY(!form.IsLoaded());
         QVERIFY(Snapshot(folder.Path()) == before);
     }

@@ -21,9 +21,13 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -65,7 +69,7 @@ class TestEndToEnd : public QObject {
 private slots:
     void racerSession() {
         TestSupport::ScratchFolder folder;
-        const auto sessions = folder.Path() / "sessions";
+        const auto sessions = folder.Path() / std::filesystem::u8path("sessions-été Ж");
         std::filesystem::create_directories(sessions);
         const auto session = sessions / "Practice1.CDR";
         std::filesystem::copy_file(std::filesystem::path(KORVANE_SAMPLES_DIR) / "Practice1.CDR", session);
@@ -195,13 +199,83 @@ private slots:
         QCOMPARE(second.LapSet().Item(2)->SessionNumber(), std::int16_t(2));
         Screenshot(mainWindow, "two-sessions.png");
 
-        mainWindow.mnuExit->trigger();
-        QVERIFY(!mainWindow.isVisible());
+        // Back to graph 1: the lists show its laps and channels, then graph 2's again.
+        const auto selected = [](const CListBox& list) {
+            std::vector<std::string> entries;
+            CListManager().ListBoxSelectedItems(list, entries);
+            return entries;
+        };
+        mainWindow.mdiArea->setActiveSubWindow(dynamic_cast<QMdiSubWindow*>(graph.GraphForm()));
+        QCOMPARE(selected(*panel.lstChannels), (std::vector<std::string>{"RPM", "Speed"}));
+        QCOMPARE(selected(*panel.lstLaps),
+                 (std::vector<std::string>{panel.lstLaps->List(1), panel.lstLaps->List(3)}));
+        mainWindow.mdiArea->setActiveSubWindow(dynamic_cast<QMdiSubWindow*>(second.GraphForm()));
+        QCOMPARE(selected(*panel.lstChannels), std::vector<std::string>{"RPM"});
+        QCOMPARE(selected(*panel.lstLaps),
+                 (std::vector<std::string>{panel.lstLaps->List(2), panel.lstLaps->List(7)}));
+
         // Nothing else was written into the session file.
         QCOMPARE(TestSupport::ReadBytes(session),
                  original + "[Korvane]\r\nLapTimes=14.92 15.41 14.94 15.01 \r\nLapsStartRow=106\r\n");
     }
+
+    // File ▸ Exit and Ctrl+Q end the program: the event loop returns and the process exits 0.
+    void exitEndsTheProcess_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("File, Exit") << "menu";
+        QTest::newRow("Ctrl+Q") << "key";
+    }
+    void exitEndsTheProcess() {
+        QFETCH(QString, how);
+        TestSupport::ScratchFolder folder;
+        std::string settings =
+            TestSupport::ReadBytes(std::filesystem::path(KORVANE_SAMPLES_DIR) / "AppConfig.cfg");
+        settings.replace(settings.find("SourcePath=samples"), 18,
+                         std::string("SourcePath=") + KORVANE_SAMPLES_DIR);
+        TestSupport::WriteBytes(folder.File("AppConfig.cfg"), settings);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KORVANE_E2E_PROGRAM_FOLDER"),
+                           QString::fromStdString(folder.Path().string()));
+        environment.insert(QStringLiteral("KORVANE_E2E_EXIT_BY"), how);
+        program.setProcessEnvironment(environment);
+        program.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(program.waitForStarted());
+        QVERIFY2(program.waitForFinished(60000), "the program was still running a minute after Exit");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(program.readAllStandardOutput().contains("exit chosen"), "the window never showed");
+    }
 };
 
-QTEST_MAIN(TestEndToEnd)
+// The program as main.cpp runs it, in a process of its own, ended from its own menu or keyboard.
+int RunProgramAndExit(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    frmEnvironmentMDI mainWindow(std::filesystem::path(qgetenv("KORVANE_E2E_PROGRAM_FOLDER").toStdString()));
+    mainWindow.Start();
+    const bool byKey = qgetenv("KORVANE_E2E_EXIT_BY") == "key";
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitForWindowExposed(&mainWindow))
+            return;
+        std::fputs("exit chosen\n", stdout);
+        std::fflush(stdout);
+        if (byKey) {
+            // Through the window system's key path, where shortcuts are matched.
+            QApplication::setActiveWindow(&mainWindow);
+            QTest::keyClick(mainWindow.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        } else {
+            mainWindow.mnuExit->trigger();
+        }
+    });
+    return QApplication::exec();
+}
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsSet("KORVANE_E2E_PROGRAM_FOLDER"))
+        return RunProgramAndExit(argc, argv);
+    QApplication app(argc, argv);
+    TestEndToEnd test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_EndToEnd.moc"

@@ -5,9 +5,19 @@
 #include "graphs/CGraphManager.h"
 #include "graphs/IGraphWindow.h"
 
+#include "dialogs/frmSaveAs.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using Fixture = EnvironmentFixture;
@@ -24,6 +34,52 @@ private slots:
         QVERIFY(f.Panel().lstChannels->ListCount() == 0); // filled by the first load
         QCOMPARE(f.window->StatusBar1->Panel(1).text(), QStringLiteral("Current Data Source Path: "));
         QCOMPARE(f.window->StatusBar1->Panel(2).text(), QString::fromStdString(f.sessions.string() + " "));
+        // Every hint is whole: as wide as its text, inside its frame.
+        for (const QLabel* label : {f.Panel().lblSelectInfo, f.Panel().Label1}) {
+            QVERIFY(label->width() >= label->sizeHint().width());
+            QVERIFY(label->geometry().right() < f.Panel().frmLists->width());
+        }
+        // Commands not built yet are disabled rather than doing nothing.
+        QVERIFY(!f.Panel().cmdMonitor->isEnabled());
+        QVERIFY(!f.window->mnuBGColor->isEnabled());
+        QVERIFY(f.window->mnuAbout->isEnabled());
+    }
+
+    // Help ▸ About shows a real box: name, version, purpose, libraries and licence.
+    void aboutBox() {
+        Fixture f;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        f.window->mnuAbout->trigger();
+        for (const char* part :
+             {"Korvane", "0.1.0", "racing", "Qt 6", "QCustomPlot 2", "General Public License"})
+            QVERIFY2(shown.contains(QLatin1String(part)), part);
+    }
+
+    // Dropped files load on the next turn of the event loop, so the drop itself returns at once
+    // (the program they came from is not kept waiting by the lap dialogs).
+    void droppedFilesLoadAfterTheDrop() {
+        Fixture f;
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString((f.sessions / "Qualifying.CDR").string())),
+                      QUrl::fromLocalFile(QString::fromStdString((f.sessions / "Final.CDR").string()))});
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // The window's own drop handler, as the drag and drop machinery calls it.
+        struct Window : frmEnvironmentMDI {
+            using frmEnvironmentMDI::dropEvent;
+        };
+        (f.window.get()->*&Window::dropEvent)(&drop);
+        QCOMPARE(f.Environment().Sessions().Count(), std::size_t(0));
+        QCOMPARE(f.startRowShown, 0);
+        QTRY_COMPARE(f.Environment().Sessions().Count(), std::size_t(2));
+        QCOMPARE(f.selectorShown, 1); // once for both
+        QCOMPARE(Fixture::Entries(*f.Panel().lstSessions),
+                 (QStringList{"Session: 1 - Qualifying.CDR", "Session: 2 - Final.CDR"}));
     }
 
     void twoLoadsAreNumberedInTurn() {
@@ -72,24 +128,107 @@ private slots:
         QCOMPARE(f.Environment().SessionIdCounter(), std::int16_t(1));
     }
 
-    void failedLoadsUseNoNumber() {
+    // A file that is not a session: one box that says why, nothing written into it, no number
+    // used, and no dialog after the box.
+    void failedLoadsSayWhyAndUseNoNumber_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("five lines") << QByteArray("P\r\nH\r\nA B\r\n1 2\r\n3 4\r\n") << "5 lines";
+        QTest::newRow("empty") << QByteArray() << "";
+        QTest::newRow("no names line") << QByteArray("P\r\nH\r\n\r\n1 2\r\n") << "";
+        QByteArray commas("P\r\nH\r\nSteering,Throttle,Milliseconds\r\n");
+        for (int i = 0; i < 20; ++i)
+            commas += "1,2," + QByteArray::number(i * 100) + "\r\n";
+        QTest::newRow("comma separated") << commas << "time stamps";
+    }
+    void failedLoadsSayWhyAndUseNoNumber() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
         Fixture f;
-        // Too short to make a session of: the error box, titled with AppName.
-        TestSupport::WriteBytes(f.sessions / "Short.CDR", "P\r\nH\r\nA B\r\n1 2\r\n");
-        f.Load("Short.CDR");
+        const auto path = f.sessions / "Bad.CDR";
+        TestSupport::WriteBytes(path, bytes.toStdString());
+        f.Load("Bad.CDR");
         QCOMPARE(f.boxes.size(), std::size_t(1));
         QCOMPARE(f.boxes[0].icon, MessageIcon::Critical);
-        QCOMPARE(f.boxes[0].text, QString::fromStdString("Error - Failed to open file: " +
-                                                         (f.sessions / "Short.CDR").string()));
         QCOMPARE(f.boxes[0].title, QStringLiteral("Korvane"));
-        QCOMPARE(f.selectorShown, 1); // the lists and the selector follow all the same
-        // A header that cannot be read: not loaded, no box.
-        TestSupport::WriteBytes(f.sessions / "NoNames.CDR", "P\r\nH\r\n\r\n1 2\r\n");
-        f.Load("NoNames.CDR");
-        QCOMPARE(f.boxes.size(), std::size_t(1));
+        const QStringList lines = f.boxes[0].text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QString::fromStdString("Error - Failed to open file: " + path.string()));
+        QVERIFY2(lines[1].contains(reason), qPrintable(lines[1]));
+        QCOMPARE(f.lapTimesShown + f.startRowShown + f.selectorShown, 0);
+        QCOMPARE(TestSupport::ReadBytes(path), bytes.toStdString());
         QCOMPARE(f.Environment().SessionIdCounter(), std::int16_t(1));
         f.Load("Qualifying.CDR");
         QCOMPARE(Fixture::Entries(*f.Panel().lstSessions), QStringList{"Session: 1 - Qualifying.CDR"});
+    }
+
+    // Folders named in French and Cyrillic: a session loads from one, the other is kept as the
+    // source folder byte for byte, and both still work after a restart.
+    void nonAsciiPaths() {
+        Fixture f;
+        const auto french = f.folder.Path() / std::filesystem::u8path("Sessions-été");
+        const auto cyrillic = f.folder.Path() / std::filesystem::u8path("Заезды Ж");
+        std::filesystem::create_directories(french);
+        std::filesystem::create_directories(cyrillic);
+        std::filesystem::copy_file(f.sessions / "Qualifying.CDR",
+                                   french / std::filesystem::u8path("Квал-é.CDR"));
+        f.filesToOpen.push_back(french / std::filesystem::u8path("Квал-é.CDR"));
+        f.Panel().cmdLoadData->click();
+        QVERIFY(f.boxes.empty());
+        QCOMPARE(Fixture::Entries(*f.Panel().lstSessions),
+                 QStringList{QStringLiteral("Session: 1 - Квал-é.CDR")});
+
+        QString offered;
+        Platform::SetBrowseFolderHandler([&](const QString&, const QString&, const QString& initial) {
+            offered = initial;
+            return std::optional<QString>(QString::fromStdString(cyrillic.string()));
+        });
+        f.Panel().BrowseSourceDir();
+        QVERIFY(TestSupport::ReadBytes(f.folder.File("AppConfig.cfg"))
+                    .find("SourcePath=" + cyrillic.string() + "\r\n") != std::string::npos);
+        QCOMPARE(f.window->StatusBar1->Panel(2).text(), QString::fromStdString(cyrillic.string() + " "));
+
+        f.window.reset(); // restart
+        f.window = std::make_unique<frmEnvironmentMDI>(f.folder.Path());
+        f.window->Start();
+        f.Panel().BrowseSourceDir();
+        Platform::SetBrowseFolderHandler({});
+        QCOMPARE(offered, QString::fromStdString(cyrillic.string()));
+        f.filesToOpen.push_back(french / std::filesystem::u8path("Квал-é.CDR"));
+        f.Panel().cmdLoadData->click();
+        QVERIFY(f.boxes.empty());
+        QCOMPARE(f.Environment().Sessions().Count(), std::size_t(1));
+    }
+
+    // File ▸ Save As writes the chosen session's file, lap settings included, under the new name,
+    // asks before replacing a file, and loads nothing.
+    void saveAsCopiesTheSession() {
+        Fixture f;
+        f.Load("Qualifying.CDR");
+        f.Load("Practice1.CDR"); // lap settings written now
+        const std::string practice = TestSupport::ReadBytes(f.sessions / "Practice1.CDR");
+        QVERIFY(practice.find("[Korvane]") != std::string::npos);
+        const auto save = [&](const QString& name, bool replace) {
+            frmSaveAs::OnShown = [&, name, replace](frmSaveAs& dialog) {
+                dialog.lstSessions->SelectOnly({1});
+                dialog.txtFilename->setText(name);
+                if (replace) // the question comes up inside Save: answer it when it shows
+                    QTimer::singleShot(0, [] {
+                        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                            box->button(QMessageBox::Yes)->click();
+                    });
+                dialog.cmsSaveAs->click();
+            };
+            f.window->mnuSaveAs->trigger();
+            frmSaveAs::OnShown = nullptr;
+        };
+        save(QStringLiteral("Copie-é.CDR"), false);
+        QCOMPARE(TestSupport::ReadBytes(f.sessions / std::filesystem::u8path("Copie-é.CDR")), practice);
+        TestSupport::WriteBytes(f.sessions / "Old.CDR", "old");
+        save(QStringLiteral("Old.CDR"), true);
+        QCOMPARE(TestSupport::ReadBytes(f.sessions / "Old.CDR"), practice);
+        QCOMPARE(f.Environment().Sessions().Count(), std::size_t(2));
+        QVERIFY(f.boxes.empty());
     }
 
     void lapTimesAndStartRowAreWrittenIntoTheFile() {
@@ -157,7 +296,9 @@ private slots:
         QVERIFY(f.Environment().AppSettings().DisplayChannelsCollection() == chosen);
     }
 
-    void displayChannelsDialogOutlivesThePanel() {
+    // The display channels dialog closes with the panel: a choice can never go to an
+    // environment that is gone.
+    void displayChannelsDialogClosesWithThePanel() {
         Fixture f;
         f.Load("Qualifying.CDR");
         f.Panel().cmdDisplayChannels->click();
@@ -165,9 +306,15 @@ private slots:
         QVERIFY(dialog.IsOpen());
         f.window->mnuEnvironmentClose->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (dialog.IsOpen())
-            dialog.cmdSave->click(); // no environment to hand the channels to: nothing happens
+        QVERIFY(!dialog.IsOpen());
         QVERIFY(f.window->Panel() == nullptr);
+        f.window->mnuEnvironmentShow->trigger();
+        f.Panel().cmdDisplayChannels->click();
+        QVERIFY(dialog.IsOpen()); // a fresh dialog, bound to the new panel
+        dialog.lstDisplayedChannels->Selected(0, true);
+        dialog.cmdRemoveChannels->click();
+        dialog.cmdSave->click();
+        QCOMPARE(Fixture::Entries(*f.Panel().lstChannels).size(), 5);
     }
 
     void startUpWithoutSettingsFile() {

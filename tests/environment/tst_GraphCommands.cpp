@@ -91,13 +91,13 @@ private slots:
         QCOMPARE(f.boxes[0].icon, MessageIcon::Information);
         QCOMPARE(f.boxes[0].title, QStringLiteral("Korvane"));
 
-        // A width that is not a number: an empty traction circle, the caption unchanged.
+        // A width that is not a number: the circle is drawn all the same, with the default pen.
         panel.lstLaps->Selected(1, true);
         SetSetting(f, "LineWidthTractionCircle", "thick");
         panel.cmdTractionCircle->click();
-        QCOMPARE(panel.cmdTractionCircle->text(), QStringLiteral("Traction Circle"));
+        QCOMPARE(panel.cmdTractionCircle->text(), QStringLiteral("Update Traction Circle"));
         CGraph& circle = f.Environment().GraphManager().GetActiveTractionCircleGraph();
-        QVERIFY(circle.LapSet().Empty());
+        QCOMPARE(circle.LapSet().Count(), std::size_t(1));
         QVERIFY(dynamic_cast<QWidget*>(circle.GraphForm())->isVisible());
     }
 

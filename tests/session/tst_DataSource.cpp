@@ -61,6 +61,8 @@ private slots:
         QTest::newRow("two blanks give an empty name")
             << QStringList{"P", "H", "A  B", "1  2"} << true << 3 << "A||B"
             << "P";
+        QTest::newRow("names line of blanks") << QStringList{"P", "H", "   ", "1 2"} << false << 0 << ""
+                                              << "P";
     }
     void layout() {
         QFETCH(QStringList, lines);
@@ -77,14 +79,80 @@ private slots:
         QCOMPARE(QString::fromStdString(source.Profile()), profile);
         if (!loaded) {
             QVERIFY(capture.Has(MDebug::Channel::Error, "CDataSource::LoadMetaData: Error: "));
+            QVERIFY(!source.LoadError().empty()); // the file was read: the user is told why it failed
             return;
         }
+        QVERIFY(source.LoadError().empty());
         QCOMPARE(source.LapsStartRow(), dataStartRow);
         QStringList got;
         for (const auto& name : source.GetChannelNames())
             got << QString::fromStdString(name);
         QCOMPARE(got.join(QLatin1Char('|')), names);
         QCOMPARE(source.AllLaps().size(), std::size_t(lines.size() + 1)); // the piece after the last CR LF
+    }
+
+    // Blanks at the ends of the names line name no channel: the time stamp stays the last real
+    // name, and the names keep the fields of the data rows.
+    void namesLineEnds_data() {
+        QTest::addColumn<QString>("namesLine");
+        QTest::addColumn<QString>("names"); // joined by "|"
+        QTest::addColumn<int>("timestampField");
+        QTest::newRow("blank at the end") << "RPM Speed Milliseconds "
+                                          << "RPM|Speed|Milliseconds" << 2;
+        QTest::newRow("blank in front") << " RPM Speed Milliseconds"
+                                        << "RPM|Speed|Milliseconds" << 2;
+        QTest::newRow("blanks at both ends") << "  RPM Speed Milliseconds  "
+                                             << "RPM|Speed|Milliseconds" << 2;
+        QTest::newRow("tab at the end") << "RPM Speed Milliseconds\t"
+                                        << "RPM|Speed|Milliseconds" << 2;
+        QTest::newRow("two blanks inside still name an empty channel") << "RPM  Milliseconds "
+                                                                       << "RPM||Milliseconds" << 2;
+    }
+    void namesLineEnds() {
+        QFETCH(QString, namesLine);
+        QFETCH(QString, names);
+        QFETCH(int, timestampField);
+        ScratchFolder folder;
+        WriteBytes(folder.File("s.CDR"), CrLf({"P", "H", namesLine, "900 12 5000"}));
+        FakeEnvironment environment;
+        CDataSource source(&environment);
+        QVERIFY(source.LoadMetaData(folder.File("s.CDR")));
+        QStringList got;
+        for (const auto& name : source.GetChannelNames())
+            got << QString::fromStdString(name);
+        QCOMPARE(got.join(QLatin1Char('|')), names);
+        QCOMPARE(source.ChannelTimestamp(), std::string("Milliseconds"));
+        QCOMPARE(source.Channels()->Item("Milliseconds"), std::to_string(timestampField));
+        QCOMPARE(source.Channels()->Count(), std::size_t(got.size()));
+        QCOMPARE(environment.allChannels.Contains(""), names.contains(QLatin1String("||")));
+    }
+
+    // The lap settings section that the program appends is found from the end of the file; lines
+    // that may be samples end the search.
+    void lapSettingsRow_data() {
+        QTest::addColumn<QStringList>("tail"); // lines after the samples
+        QTest::addColumn<int>("row");          // -1: none, the number of lines
+        QTest::newRow("no section") << QStringList{} << -1;
+        QTest::newRow("section at the end")
+            << QStringList{"[Korvane]", "LapTimes=1.00 ", "LapsStartRow=2"} << 6;
+        QTest::newRow("any case, blanks around") << QStringList{"  [korvane] ", "laptimes = 1.00"} << 6;
+        QTest::newRow("comments and blank lines")
+            << QStringList{"[Korvane]", "; by hand", "", "LapTimes=1.00 ", ""} << 6;
+        QTest::newRow("header alone") << QStringList{"[Korvane]"} << 6;
+        QTest::newRow("a sample after the section")
+            << QStringList{"[Korvane]", "LapTimes=1.00 ", "1 4"} << -1;
+        QTest::newRow("another section last")
+            << QStringList{"[Korvane]", "LapTimes=1.00 ", "[Other]", "x=1"} << -1;
+        QTest::newRow("another section only") << QStringList{"[Other]", "x=1"} << -1;
+    }
+    void lapSettingsRow() {
+        QFETCH(QStringList, tail);
+        QFETCH(int, row);
+        ScratchFolder folder;
+        WriteBytes(folder.File("s.CDR"), CrLf(QStringList{"P", "H", "A B", "1 1", "1 2", "1 3"} + tail));
+        CDataSource source;
+        QVERIFY(source.LoadMetaData(folder.File("s.CDR")));
+        QCOMPARE(source.LapSettingsRow(), row < 0 ? source.AllLaps().size() : std::size_t(row));
     }
 
     void headerLinesOnly() {

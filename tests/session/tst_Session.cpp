@@ -98,9 +98,9 @@ private slots:
             << "0.50  0.50" << stamps(0, 3000) << 10 << "0-500";
         QTest::newRow("wordy lap time stops before that lap")
             << "0.50 abc" << stamps(0, 3000) << 10 << "0-500";
-        // The last ten lines (the lap settings lines and the empty piece after the last line break
-        // among them) take rows 600 to 1100 away: two laps, not three.
-        QTest::newRow("last ten lines left out") << "0.10 0.10 0.10" << stamps(0, 1100) << 0 << "0-100,200-300";
+        // The last ten lines are counted before the lap settings section: the empty piece after the
+        // last sample line and rows 300 to 1100. Lap 2 would end at row 400: one lap.
+        QTest::newRow("last ten lines left out") << "0.10 0.10 0.10" << stamps(0, 1100) << 0 << "0-100";
         QTest::newRow("time stamps going backwards stay in the lap")
             << "1.00" << (stamps(0, 900) << stamps(100, 1500)) << 10 << "0-1000";
     }
@@ -178,20 +178,60 @@ private slots:
         QCOMPARE(LapSpans(*again.session), QStringLiteral("5000-19600,19700-34700"));
     }
 
-    void cancelledDialogs() {
-        // "LapsStartRow=0" counts as not set: the dialog opens, and cancelling stores 0 again.
-        // Cancelling the lap times dialog saves the (empty) list: the flag is set, nothing is cut.
+    // Cancelling a lap dialog (or closing it) writes nothing: the file keeps every byte, the
+    // session has what the file holds (row 0 and no laps when it holds nothing) and the next load
+    // asks again. Copies of the bundled recordings, as the logger wrote them.
+    void cancelledDialogsLeaveTheFileAlone_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("lapTimesStored");
+
+        const auto sample = [](const char* name) {
+            return QByteArray::fromStdString(ReadBytes(std::filesystem::path(KORVANE_SAMPLES_DIR) / name));
+        };
+        SessionFileText rowZero; // "LapsStartRow=0" counts as not set
+        rowZero.AddRows(100, 0, 100);
+        rowZero.section = {"LapsStartRow=0"};
+        QTest::newRow("no lap settings (Practice1)") << sample("Practice1.CDR") << false;
+        QTest::newRow("lap times only (Final)") << sample("Final.CDR") << true;
+        QTest::newRow("LapsStartRow=0 stored") << QByteArray::fromStdString(rowZero.Text()) << false;
+    }
+    void cancelledDialogsLeaveTheFileAlone() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, lapTimesStored);
+        const std::string original = bytes.toStdString();
+        for (int load = 1; load <= 2; ++load) {
+            Loaded loaded;
+            QVERIFY(loaded.Load(original));
+            QCOMPARE(loaded.lapTimesDialog.shown, lapTimesStored ? 0 : 1);
+            QCOMPARE(loaded.startRowDialog.shown, 1);
+            const CSession& session = *loaded.session;
+            QCOMPARE(session.IsLapTimesSet(), lapTimesStored);
+            QVERIFY(!session.IsLapsStartRowSet());
+            QCOMPARE(session.UserSetLapsStartRow(), session.DataStartRow());
+            QCOMPARE(session.Laps().Count(), std::size_t(1));
+            QCOMPARE(loaded.environment.refreshes, 0);
+            QVERIFY(ReadBytes(loaded.Path()) == original);
+        }
+    }
+
+    // Cancelling either dialog later (from the panel) keeps the laps as they were cut.
+    void cancelAfterLoadingChangesNothing() {
         SessionFileText file;
-        file.AddRows(100, 0, 100);
-        file.section = {"LapsStartRow=0"};
+        file.AddRows(400, 4000, 100);
+        file.section = {"LapTimes=14.63 15.02 ", "LapsStartRow=10"};
         Loaded loaded;
         QVERIFY(loaded.Load(file.Text()));
-        QCOMPARE(loaded.lapTimesDialog.shown, 1);
-        QCOMPARE(loaded.startRowDialog.shown, 1);
-        QVERIFY(loaded.session->IsLapTimesSet());
-        QVERIFY(loaded.session->IsLapsStartRowSet());
-        QCOMPARE(loaded.session->Laps().Count(), std::size_t(1));
-        QCOMPARE(ReadBytes(loaded.Path()), file.Text()); // no lap times written, row 0 rewritten as it was
+        const auto lap1 = loaded.session->Laps().Item("1");
+        loaded.session->SetLapTimes("Session: 1 - Run1.CDR");
+        loaded.session->SetLapsStartRow();
+        QCOMPARE(loaded.lapTimesDialog.shown + loaded.startRowDialog.shown, 2);
+        QCOMPARE(loaded.lapTimesDialog.given, (LapTimesList{"14.63", "15.02"}));
+        QCOMPARE(loaded.startRowDialog.givenRow, 13);
+        QCOMPARE(loaded.session->GetLapTimes(), (LapTimesList{"14.63", "15.02"}));
+        QCOMPARE(loaded.session->UserSetLapsStartRow(), 13);
+        QVERIFY(loaded.session->Laps().Item("1") == lap1); // not cut again
+        QCOMPARE(loaded.environment.refreshes, 0);
+        QVERIFY(ReadBytes(loaded.Path()) == file.Text());
     }
 
     void savingLapSettingsLater() {
@@ -243,11 +283,13 @@ private slots:
 
     void refusedLapSettingsWrites_data() {
         QTest::addColumn<bool>("removeFile");
-        QTest::newRow("file became read-only") << false;
-        QTest::newRow("file disappeared") << true;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("file became read-only") << false << "Permission denied";
+        QTest::newRow("file disappeared") << true << "the file no longer exists";
     }
     void refusedLapSettingsWrites() {
         QFETCH(bool, removeFile);
+        QFETCH(QString, reason);
         SessionFileText file;
         file.AddRows(400, 4000, 100);
         file.section = {"LapTimes=14.63 15.02 ", "LapsStartRow=10"};
@@ -263,9 +305,12 @@ private slots:
         MDebug::Capture capture;
         loaded.session->SaveLapTimes({"10.00"});
         loaded.session->SaveLapsStartRow(20);
-        QCOMPARE(boxes.Boxes().size(), std::size_t(2));
-        QCOMPARE(boxes.Boxes()[0].text, std::string("Error writing config file."));
-        QCOMPARE(boxes.Boxes()[0].title, std::string("Application Error"));
+        QCOMPARE(boxes.Boxes().size(), std::size_t(2)); // two saves, one box each
+        for (const auto& box : boxes.Boxes()) {
+            QCOMPARE(box.text,
+                     "Error writing config file.\n" + loaded.Path().string() + ": " + reason.toStdString());
+            QCOMPARE(box.title, std::string("Application Error"));
+        }
         if (removeFile)
             QVERIFY(!std::filesystem::exists(loaded.Path()));
         else
@@ -285,12 +330,12 @@ private slots:
             change(file);
             return QByteArray::fromStdString(file.Text());
         };
-        QTest::newRow("empty file") << QByteArray() << "throws";
+        QTest::newRow("empty file") << QByteArray() << "not loaded";
         QTest::newRow("LF line ends: one line")
-            << QByteArray("P\nH\nA B\n1 2\n2 3\n3 4\n4 5\n5 6\n6 7\n7 8\n8 9\n") << "throws";
+            << QByteArray("P\nH\nA B\n1 2\n2 3\n3 4\n4 5\n5 6\n6 7\n7 8\n8 9\n") << "not loaded";
         QTest::newRow("ten lines") << QByteArray(
                                           "P\r\nH\r\nA B\r\n1 2\r\n1 3\r\n1 4\r\n1 5\r\n1 6\r\n1 7\r\n")
-                                   << "throws";
+                                   << "not loaded";
         QTest::newRow("empty names line")
             << variant([](SessionFileText& f) { f.names = ""; }) << "not loaded";
         QTest::newRow("second names line after a misplaced marker") << variant([](SessionFileText& f) {
@@ -301,11 +346,15 @@ private slots:
         QTest::newRow("non-numeric time stamps") << variant([](SessionFileText& f) {
             for (auto& row : f.rows)
                 row += "x";
-        }) << "loaded:0";
+        }) << "not loaded";
         QTest::newRow("missing time stamps") << variant([](SessionFileText& f) {
             for (auto& row : f.rows)
                 row = "1";
-        }) << "loaded:0";
+        }) << "not loaded";
+        QTest::newRow("names line ending in a blank")
+            << variant([](SessionFileText& f) { f.names += " "; }) << "loaded:2";
+        QTest::newRow("names line starting with a blank")
+            << variant([](SessionFileText& f) { f.names = " " + f.names; }) << "loaded:2";
         QTest::newRow("time stamps going backwards")
             << variant([](SessionFileText& f) { std::reverse(f.rows.begin(), f.rows.end()); }) << "loaded:0";
         QTest::newRow("laps start row beyond the last line") << variant([](SessionFileText& f) {
@@ -313,7 +362,7 @@ private slots:
         }) << "loaded:0";
         QTest::newRow("laps start row abc") << variant([](SessionFileText& f) {
             f.section = {"LapTimes=5.00 ", "LapsStartRow=abc"};
-        }) << "loaded:1"; // the cancelled dialog stores 0: cutting starts at the first data row
+        }) << "loaded:0"; // the cancelled dialog sets no laps start row: nothing is cut
         QTest::newRow("laps start row negative") << variant([](SessionFileText& f) {
             f.section = {"LapTimes=5.00 ", "LapsStartRow=-2"};
         }) << "loaded:0";
@@ -348,8 +397,258 @@ private slots:
         }
         if (outcome != QLatin1String("any"))
             QCOMPARE(got, outcome);
+        if (got == QLatin1String("not loaded"))
+            QVERIFY(!loaded.session->LoadError().empty());
         // Whatever happened, the recording's bytes are all still there, in front of any lap settings.
         QVERIFY(ReadBytes(loaded.Path()).starts_with(original.substr(0, original.find("[Korvane]"))));
+    }
+
+    // A file that is not a session is refused with a sentence for the user, before any dialog
+    // opens, before anything is written and without a box of its own.
+    void notASession_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error"); // "*": any sentence
+
+        auto lines = [](const QList<QByteArray>& list) { return list.join("\r\n") + "\r\n"; };
+        QList<QByteArray> csv{"Profile", "Header", "Steering,Throttle,RPM,Milliseconds"};
+        for (int k = 0; k < 20; ++k)
+            csv << QByteArray("0,12,9000,") + QByteArray::number(k * 100);
+        QByteArray binary("\x89PNG\r\n\x1a\n", 8);
+        quint32 seed = 99;
+        for (int i = 0; i < 3000; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            binary.append(char(seed >> 24));
+            if (i % 61 == 0)
+                binary.append("\r\n");
+        }
+        // Enough lines, the names, then at once the lap settings section: no samples at all.
+        QList<QByteArray> noSamples{"P", "H"};
+        for (int k = 0; k < 4; ++k)
+            noSamples << "All laps"
+                      << "detail";
+        noSamples << "RPM Milliseconds"
+                  << "[Korvane]"
+                  << "LapTimes=14.00 "
+                  << "LapsStartRow=2";
+
+        QTest::newRow("empty file") << QByteArray() << "The file is empty.";
+        QTest::newRow("five lines") << lines({"P", "H", "RPM Milliseconds", "9000 0", "9100 100"})
+                                    << "The file has 5 lines; a session needs at least 11.";
+        QTest::newRow("LF line ends: one line")
+            << QByteArray("P\nH\nA B\n1 2\n2 3\n3 4\n4 5\n5 6\n6 7\n7 8\n8 9\n")
+            << "The file has 1 line; a session needs at least 11.";
+        QTest::newRow("header lines only")
+            << QByteArray("P\r\nH") << "The file has 2 lines; a session needs at least 11.";
+        QTest::newRow("empty names line")
+            << lines({"P", "H", "", "1 0", "1 1", "1 2", "1 3", "1 4", "1 5", "1 6", "1 7", "1 8", "1 9"})
+            << "The file has no line of channel names.";
+        QTest::newRow("markers but no names")
+            << lines({"P", "H", "All", "x", "All", "x", "All", "x", "All", "x", "All", "x", "All", "x"})
+            << "The file has no line of channel names.";
+        QTest::newRow("comma-separated")
+            << lines(csv) << "No time stamps: the last channel of the first data row is not a number.";
+        QTest::newRow("lap settings but no samples")
+            << lines(noSamples) << "The file has no data rows after its line of channel names.";
+        QTest::newRow("marker line among the data")
+            << lines({"P", "H", "RPM Milliseconds", "Session 2", "x", "RPM Milliseconds", "1 0", "1 1", "1 2",
+                      "1 3", "1 4", "1 5", "1 6"})
+            << "The file has a marker line among its data rows.";
+        QTest::newRow("binary") << binary << "*";
+    }
+    void notASession() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        Loaded loaded;
+        UserMessages::Recorder boxes;
+        QVERIFY(!loaded.Load(bytes.toStdString()));
+        if (error == QLatin1String("*"))
+            QVERIFY(!loaded.session->LoadError().empty());
+        else
+            QCOMPARE(QString::fromStdString(loaded.session->LoadError()), error);
+        QCOMPARE(loaded.lapTimesDialog.shown + loaded.startRowDialog.shown, 0);
+        QVERIFY(boxes.Boxes().empty());
+        QCOMPARE(ReadBytes(loaded.Path()), bytes.toStdString());
+    }
+
+    void unreadableFileLeavesTheReasonToTheReader() {
+        Loaded loaded;
+        UserMessages::Recorder boxes;
+        loaded.session = std::make_unique<CSession>(
+            SessionLinks{&loaded.environment, &loaded.lapTimesDialog, &loaded.startRowDialog});
+        loaded.session->SourcePath(loaded.Path().string()); // never written: missing
+        QVERIFY(!loaded.session->LoadSource());
+        QVERIFY(loaded.session->LoadError().empty());
+        QCOMPARE(boxes.Boxes().size(), std::size_t(1));
+        QVERIFY(boxes.Boxes()[0].text.starts_with("Error Opening File:"));
+        QVERIFY(!std::filesystem::exists(loaded.Path()));
+
+        // A good load after a refused one says nothing.
+        SessionFileText file;
+        file.AddRows(100, 0, 100);
+        file.section = {"LapTimes=5.00 ", "LapsStartRow=1"};
+        QVERIFY(!loaded.Load(""));
+        QVERIFY(!loaded.session->LoadError().empty());
+        QVERIFY(loaded.Load(file.Text()));
+        QVERIFY(loaded.session->LoadError().empty());
+    }
+
+    // A stored laps start row counts only when it is one of lap 0's rows; otherwise the dialog
+    // asks, starting from the first data row.
+    void storedLapsStartRow_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<int>("row"); // the laps start row after loading
+        // Data start row 3, 200 rows and 10 filler lines: lap 0 holds lines 0 to 203.
+        QTest::newRow("inside the data") << "12" << true << 15;
+        QTest::newRow("lap 0's last row") << "200" << true << 203;
+        QTest::newRow("one past lap 0's rows") << "201" << false << 10;
+        QTest::newRow("largest 32-bit number") << "2147483647" << false << 10;
+        QTest::newRow("past 32 bits") << "2147483648" << false << 10;
+        QTest::newRow("negative") << "-5" << false << 10;
+        QTest::newRow("zero") << "0" << false << 10;
+    }
+    void storedLapsStartRow() {
+        QFETCH(QString, stored);
+        QFETCH(bool, set);
+        QFETCH(int, row);
+        SessionFileText file;
+        file.AddRows(200, 0, 100);
+        file.section = {"LapTimes=5.00 ", "LapsStartRow=" + stored.toStdString()};
+        Loaded loaded;
+        loaded.startRowDialog.answer = [](std::int32_t, std::int32_t dataStartRow) {
+            return dataStartRow + 7;
+        };
+        QVERIFY(loaded.Load(file.Text()));
+        QCOMPARE(loaded.startRowDialog.shown, set ? 0 : 1);
+        if (!set)
+            QCOMPARE(loaded.startRowDialog.givenRow, 3);
+        QCOMPARE(loaded.session->UserSetLapsStartRow(), row);
+        QCOMPARE(loaded.session->Laps().Item(1)->LapStartRow(), set ? row : 3);
+        QVERIFY(loaded.session->IsLapsStartRowSet());
+    }
+
+    // Storing the lap settings appends a section to the file; loading it again must cut the very
+    // same laps: the section's lines are not samples and not among the last ten lines.
+    void sameLapsAfterTheLapSettingsAreStored_data() {
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<bool>("withoutFinalLineBreak");
+        QTest::addColumn<QString>("lapTimes");
+        QTest::addColumn<int>("startRow"); // from the data start row
+
+        const QString practice = "14.92 15.41 14.94 15.01 14.98 15.14 15.16 15.09 14.88 15.28 15.01 14.96";
+        QTest::newRow("Practice1") << "Practice1.CDR" << false << practice << 106;
+        QTest::newRow("Practice1 without its last line break") << "Practice1.CDR" << true << practice << 106;
+        QTest::newRow("Qualifying") << "Qualifying.CDR" << false
+                                    << "15.09 15.01 15.65 15.00 15.19 14.96 15.02 14.86 15.19 14.83 14.93 "
+                                       "15.05 14.96 14.93 14.98 15.04 "
+                                       "15.00"
+                                    << 197;
+        QTest::newRow("Final")
+            << "Final.CDR" << false
+            << "14.72 15.31 14.81 14.89 14.83 15.03 14.93 14.77 14.85 14.78 14.85 14.97 14.81 "
+               "14.99 14.94 14.98 14.87 15.07 14.72 14.84 14.88 15.27"
+            << 138;
+    }
+    void sameLapsAfterTheLapSettingsAreStored() {
+        QFETCH(QString, sample);
+        QFETCH(bool, withoutFinalLineBreak);
+        QFETCH(QString, lapTimes);
+        QFETCH(int, startRow);
+        // The recording as the logger wrote it: a stored section is taken off.
+        std::string recording = ReadBytes(std::filesystem::path(KORVANE_SAMPLES_DIR) / sample.toStdString());
+        recording = recording.substr(0, recording.find("[Korvane]"));
+        if (withoutFinalLineBreak) {
+            QVERIFY(recording.ends_with("\r\n"));
+            recording.resize(recording.size() - 2);
+        }
+        LapTimesList times;
+        for (const auto& t : lapTimes.split(QLatin1Char(' ')))
+            times.push_back(t.toStdString());
+
+        // Every lap: number, time, start row and rows. Lap 0 starts where the laps start row was
+        // when it was made (the first data row while the dialogs were still to come), so its time
+        // is taken over its rows from the first data row.
+        auto snapshot = [](const CSession& session) {
+            std::vector<std::string> laps;
+            for (const auto& lap : session.Laps()) {
+                std::string time = lap->LapTime();
+                std::int32_t from = lap->LapStartRow();
+                if (lap->LapNumber() == 0) {
+                    CLap whole;
+                    whole.ChannelMapping(session.Channels());
+                    whole.LoadLapData(lap->GetLapData(), session.DataStartRow());
+                    time = whole.LapTime();
+                    from = session.DataStartRow();
+                }
+                laps.push_back("lap " + std::to_string(lap->LapNumber()) + " time " + time + " from " +
+                               std::to_string(from));
+                const auto rows = lap->GetLapData().ToList();
+                laps.insert(laps.end(), rows.begin(), rows.end());
+            }
+            return laps;
+        };
+
+        Loaded first;
+        first.lapTimesDialog.answer = [&times] { return times; };
+        first.startRowDialog.answer = [startRow](std::int32_t, std::int32_t dataStartRow) {
+            return dataStartRow + startRow;
+        };
+        QVERIFY(first.Load(recording));
+        QCOMPARE(first.lapTimesDialog.shown + first.startRowDialog.shown, 2);
+        QCOMPARE(first.session->Laps().Count(), times.size() + 1);
+        const std::string stored = ReadBytes(first.Path());
+        QCOMPARE(stored, recording + (withoutFinalLineBreak ? "\r\n" : "") +
+                             "[Korvane]\r\nLapTimes=" + lapTimes.toStdString() +
+                             " \r\nLapsStartRow=" + std::to_string(startRow) + "\r\n");
+
+        Loaded again;
+        QVERIFY(again.Load(stored));
+        QCOMPARE(again.lapTimesDialog.shown + again.startRowDialog.shown, 0);
+        QCOMPARE(snapshot(*again.session), snapshot(*first.session));
+    }
+
+    // A read-only file (or one that goes while a dialog is open) cannot take the lap settings: one
+    // box for the load that writes both, naming the file and the reason; the file stays as it was;
+    // the laps are cut from what was entered.
+    void refusedWritesWhileLoading_data() {
+        QTest::addColumn<bool>("removeFile");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only file") << false << "Permission denied";
+        QTest::newRow("file removed while the dialog is open") << true << "the file no longer exists";
+    }
+    void refusedWritesWhileLoading() {
+        QFETCH(bool, removeFile);
+        QFETCH(QString, reason);
+        SessionFileText file;
+        file.AddRows(400, 4000, 100);
+        const std::string original = file.Text();
+        Loaded loaded;
+        WriteBytes(loaded.Path(), original);
+        if (!removeFile)
+            std::filesystem::permissions(loaded.Path(), std::filesystem::perms(0444));
+        loaded.lapTimesDialog.answer = [&] {
+            if (removeFile)
+                std::filesystem::remove(loaded.Path());
+            return LapTimesList{"14.63", "15.02"};
+        };
+        loaded.startRowDialog.answer = [](std::int32_t, std::int32_t dataStartRow) {
+            return dataStartRow + 10;
+        };
+        UserMessages::Recorder boxes;
+        loaded.session = std::make_unique<CSession>(
+            SessionLinks{&loaded.environment, &loaded.lapTimesDialog, &loaded.startRowDialog});
+        loaded.session->SourcePath(loaded.Path().string());
+        QVERIFY(loaded.session->LoadSource());
+        QCOMPARE(boxes.Boxes().size(), std::size_t(1));
+        QVERIFY(boxes.Boxes()[0].icon == MessageIcon::Critical);
+        QCOMPARE(boxes.Boxes()[0].text,
+                 "Error writing config file.\n" + loaded.Path().string() + ": " + reason.toStdString());
+        QCOMPARE(boxes.Boxes()[0].title, std::string("Application Error"));
+        if (removeFile)
+            QVERIFY(!std::filesystem::exists(loaded.Path()));
+        else
+            QCOMPARE(ReadBytes(loaded.Path()), original);
+        QCOMPARE(LapSpans(*loaded.session), QStringLiteral("5000-19600,19700-34700"));
     }
 };
 

@@ -22,10 +22,12 @@ QByteArrayList Names(const std::shared_ptr<CAppSettings::ChannelCollection>& col
     return names;
 }
 
-void VerifyWriteErrorBox(const UserMessages::Recorder& boxes) {
+// The fixed text, then the file and why on a second line.
+void VerifyWriteErrorBox(const UserMessages::Recorder& boxes, const fs::path& file,
+                         const std::string& reason) {
     QCOMPARE(boxes.Boxes().size(), std::size_t(1));
     QVERIFY(boxes.Boxes()[0].icon == MessageIcon::Critical);
-    QCOMPARE(boxes.Boxes()[0].text, std::string("Error writing config file."));
+    QCOMPARE(boxes.Boxes()[0].text, "Error writing config file.\n" + file.string() + ": " + reason);
     QCOMPARE(boxes.Boxes()[0].title, std::string("Application Error"));
 }
 
@@ -49,6 +51,7 @@ private slots:
         QTest::addColumn<QByteArray>("profile");
         QTest::addColumn<int>("lineWidth");
         QTest::addColumn<QByteArray>("bgColour");
+        QTest::addColumn<QString>("reason"); // the box's second line; none when the read succeeds
 
         auto replaced = [](QByteArray text, const char* from, const char* to) {
             return text.replace(from, to);
@@ -57,52 +60,64 @@ private slots:
 
         QTest::newRow("complete") << true << CompleteSettings << true << QByteArray("Korvane")
                                   << QByteArray("/home/racer/runs") << rpmSpeed << QByteArray("Club") << 2
-                                  << QByteArray("White");
+                                  << QByteArray("White") << QString("");
         QTest::newRow("no file") << false << QByteArray() << false << QByteArray() << QByteArray()
-                                 << QByteArrayList() << QByteArray() << 0 << QByteArray();
+                                 << QByteArrayList() << QByteArray() << 0 << QByteArray()
+                                 << QString("The file does not exist.");
         QTest::newRow("3.5 rounds to 4")
             << true << replaced(CompleteSettings, "LineWidthGraph=2", "LineWidthGraph=3.5") << true
             << QByteArray("Korvane") << QByteArray("/home/racer/runs") << rpmSpeed << QByteArray("Club") << 4
-            << QByteArray("White");
+            << QByteArray("White") << QString("");
         QTest::newRow("2.5 rounds to 2")
             << true << replaced(CompleteSettings, "LineWidthGraph=2", "LineWidthGraph=2.5") << true
             << QByteArray("Korvane") << QByteArray("/home/racer/runs") << rpmSpeed << QByteArray("Club") << 2
-            << QByteArray("White");
+            << QByteArray("White") << QString("");
         QTest::newRow("line width a word")
             << true << replaced(CompleteSettings, "LineWidthGraph=2", "LineWidthGraph=thick") << false
             << QByteArray("Korvane") << QByteArray("/home/racer/runs") << rpmSpeed << QByteArray("Club") << 0
-            << QByteArray();
+            << QByteArray() << QString("LineWidthGraph is not a whole number from -32768 to 32767: thick");
         QTest::newRow("line width beyond 16 bits")
             << true << replaced(CompleteSettings, "LineWidthGraph=2", "LineWidthGraph=40000") << false
             << QByteArray("Korvane") << QByteArray("/home/racer/runs") << rpmSpeed << QByteArray("Club") << 0
-            << QByteArray();
+            << QByteArray() << QString("LineWidthGraph is not a whole number from -32768 to 32767: 40000");
         QTest::newRow("line width empty")
             << true << replaced(CompleteSettings, "LineWidthGraph=2", "LineWidthGraph=") << false
             << QByteArray("Korvane") << QByteArray("/home/racer/runs") << rpmSpeed << QByteArray("Club") << 0
-            << QByteArray();
+            << QByteArray() << QString("LineWidthGraph is empty.");
+        // A name repeated in another letter case is skipped; every other name stays.
         QTest::newRow("repeated display channel")
-            << true << replaced(CompleteSettings, "RPM Speed ", "RPM Speed rpm Throttle ") << false
-            << QByteArray("Korvane") << QByteArray("/home/racer/runs") << rpmSpeed << QByteArray() << 0
-            << QByteArray();
+            << true << replaced(CompleteSettings, "RPM Speed ", "RPM Speed rpm Throttle ") << true
+            << QByteArray("Korvane") << QByteArray("/home/racer/runs")
+            << QByteArrayList{"RPM", "Speed", "Throttle"} << QByteArray("Club") << 2 << QByteArray("White")
+            << QString("");
         QTest::newRow("two blanks in a row")
             << true << replaced(CompleteSettings, "RPM Speed ", "RPM  Speed ") << true
             << QByteArray("Korvane") << QByteArray("/home/racer/runs") << rpmSpeed << QByteArray("Club") << 2
-            << QByteArray("White");
+            << QByteArray("White") << QString("");
+        QTest::newRow("line width absent")
+            << true << replaced(CompleteSettings, "LineWidthGraph=2\r\n", "") << false
+            << QByteArray("Korvane") << QByteArray("/home/racer/runs") << rpmSpeed << QByteArray("Club") << 0
+            << QByteArray() << QString("LineWidthGraph is missing.");
+        QTest::newRow("line width past 32 bits")
+            << true << replaced(CompleteSettings, "LineWidthGraph=2", "LineWidthGraph=99999999999") << false
+            << QByteArray("Korvane") << QByteArray("/home/racer/runs") << rpmSpeed << QByteArray("Club") << 0
+            << QByteArray()
+            << QString("LineWidthGraph is not a whole number from -32768 to 32767: 99999999999");
         QTest::newRow("empty display channels")
             << true << replaced(CompleteSettings, "RPM Speed ", "") << true << QByteArray("Korvane")
             << QByteArray("/home/racer/runs") << QByteArrayList() << QByteArray("Club") << 2
-            << QByteArray("White");
+            << QByteArray("White") << QString("");
         QTest::newRow("names in another case")
             << true
             << QByteArray("[application]\nappname=K\n[ENVIRONMENT]\nsourcepath=/r\ndisplaychannels=RPM\n"
                           "[graph]\nlinewidthgraph=5\nbgcolor=Black\n")
             << true << QByteArray("K") << QByteArray("/r") << QByteArrayList{"RPM"} << QByteArray() << 5
-            << QByteArray("Black");
+            << QByteArray("Black") << QString("");
         const QByteArray longPath = "/" + QByteArray(299, 'p');
         QTest::newRow("long source path read whole")
             << true << replaced(CompleteSettings, "/home/racer/runs", longPath.constData()) << true
-            << QByteArray("Korvane") << longPath << rpmSpeed << QByteArray("Club") << 2
-            << QByteArray("White");
+            << QByteArray("Korvane") << longPath << rpmSpeed << QByteArray("Club") << 2 << QByteArray("White")
+            << QString("");
     }
     void readSettings() {
         QFETCH(bool, fileExists);
@@ -114,6 +129,7 @@ private slots:
         QFETCH(QByteArray, profile);
         QFETCH(int, lineWidth);
         QFETCH(QByteArray, bgColour);
+        QFETCH(QString, reason);
         ScratchFolder folder;
         const fs::path file = folder.File("AppConfig.cfg");
         if (fileExists)
@@ -138,10 +154,24 @@ private slots:
             QCOMPARE(boxes.Boxes().size(), std::size_t(1));
             QVERIFY(boxes.Boxes()[0].icon == MessageIcon::Critical);
             QCOMPARE(boxes.Boxes()[0].title, std::string("Application Error"));
+            QCOMPARE(boxes.Boxes()[0].text,
+                     "Cannot read the settings file " + file.string() + "\n" + reason.toStdString());
         }
         QCOMPARE(fs::exists(file), fileExists); // reading writes nothing
         if (fileExists)
             QCOMPARE(QBytes(ReadBytes(file)), content);
+    }
+
+    void unreadableSettingsFile() {
+        ScratchFolder folder; // a folder where the file should be
+        UserMessages::Recorder boxes;
+        CAppSettings settings;
+        settings.ConfigFile(folder.Path());
+        QVERIFY(!settings.ReadSettings());
+        QVERIFY(settings.DisplayChannelsCollection() != nullptr);
+        QCOMPARE(boxes.Boxes().size(), std::size_t(1));
+        QCOMPARE(boxes.Boxes()[0].text, "Cannot read the settings file " + folder.Path().string() +
+                                            "\nThe file cannot be read: it is not a regular file");
     }
 
     void readSettingCutsAt254() {
@@ -258,19 +288,25 @@ private slots:
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<bool>("missingFolder");
-        QTest::newRow("read-only file") << QByteArray("LapTimes") << QByteArray("1.00 ") << true << false;
-        QTest::newRow("missing folder") << QByteArray("LapTimes") << QByteArray("1.00 ") << false << true;
+        QTest::addColumn<QString>("reason"); // "<folder>" stands for the scratch folder
+        QTest::newRow("read-only file")
+            << QByteArray("LapTimes") << QByteArray("1.00 ") << true << false << "Permission denied";
+        QTest::newRow("missing folder")
+            << QByteArray("LapTimes") << QByteArray("1.00 ") << false << true
+            << "cannot make a new file in <folder>/gone: No such file or directory";
         QTest::newRow("CR in value") << QByteArray("LapTimes") << QByteArray("1.00\r[Korvane]") << false
-                                     << false;
+                                     << false << "a line break in a section, key or value is not allowed";
         QTest::newRow("LF in value") << QByteArray("LapTimes") << QByteArray("1.00\nLapsStartRow=9") << false
-                                     << false;
-        QTest::newRow("LF in key") << QByteArray("LapTimes\nx") << QByteArray("1.00") << false << false;
+                                     << false << "a line break in a section, key or value is not allowed";
+        QTest::newRow("LF in key") << QByteArray("LapTimes\nx") << QByteArray("1.00") << false << false
+                                   << "a line break in a section, key or value is not allowed";
     }
     void refusedWriteIsReported() {
         QFETCH(QByteArray, key);
         QFETCH(QByteArray, value);
         QFETCH(bool, readOnly);
         QFETCH(bool, missingFolder);
+        QFETCH(QString, reason);
         ScratchFolder folder;
         const fs::path file = missingFolder ? folder.File("gone") / "run.cdr" : folder.File("run.cdr");
         const std::string before = "0 0 1200\r\n[Korvane]\r\nLapTimes=9.00 \r\n";
@@ -283,13 +319,41 @@ private slots:
         CAppSettings session;
         session.ConfigFile(file);
 
+        const std::string why =
+            reason.replace(QLatin1String("<folder>"), QString::fromStdString(folder.Path().string()))
+                .toStdString();
         session.WriteSetting("Korvane", Std(key), std::string_view(Std(value)));
-        VerifyWriteErrorBox(boxes);
+        VerifyWriteErrorBox(boxes, file, why);
         QCOMPARE(capture.Messages().size(), std::size_t(1));
         QVERIFY(capture.Has(MDebug::Channel::Error, "CAppSettings::WriteSetting - "));
         QCOMPARE(fs::exists(file), !missingFolder);
         if (!missingFolder)
             QCOMPARE(ReadBytes(file), before);
+
+        // Without a box: the same failure for the caller to report.
+        boxes.Clear();
+        const auto failure = session.WriteSettingSilently("Korvane", Std(key), std::string_view(Std(value)));
+        QVERIFY(failure.has_value());
+        QCOMPARE(*failure, file.string() + ": " + why);
+        QVERIFY(boxes.Boxes().empty());
+    }
+
+    // A repeated display channel is dropped once, not with the names after it: the next change
+    // writes every other name back.
+    void repeatedDisplayChannelKeepsTheOthers() {
+        ScratchFolder folder;
+        const fs::path file = folder.File("AppConfig.cfg");
+        WriteBytes(file, "[Environment]\r\nDisplayChannels=RPM Speed rpm Throttle \r\n"
+                         "[Graph]\r\nLineWidthGraph=1\r\n");
+        UserMessages::Recorder boxes;
+        CAppSettings settings;
+        settings.ConfigFile(file);
+        QVERIFY(settings.ReadSettings());
+        QVERIFY(boxes.Boxes().empty());
+        settings.DisplayChannelsCollection()->Add("Speed*2", "Speed*2");
+        settings.DisplayChannelsCollection(settings.DisplayChannelsCollection());
+        QCOMPARE(settings.ReadSetting("Environment", "DisplayChannels"),
+                 std::string("RPM Speed Throttle Speed*2"));
     }
 
     // The lap settings of a session file: the first write appends the section after the samples,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,14 @@ public:
     void SessionHeading(const std::string& label) override { heading = label; }
     void LetLapTimes(const LapTimesList& lapTimes) override { given = lapTimes; }
     void SessionNumber(std::int16_t number) override { sessionNumber = number; }
-    LapTimesList DisplayDialog() override {
+    std::optional<LapTimesList> DisplayDialog() override {
         ++shown;
-        return answer ? answer() : given;
+        if (answer)
+            return answer();
+        return std::nullopt;
     }
 
-    std::function<LapTimesList()> answer; // none: hand back what was given (Cancel)
+    std::function<std::optional<LapTimesList>()> answer; // none: Cancel
     std::string heading;
     LapTimesList given;
     std::int16_t sessionNumber = 0;
@@ -42,16 +45,19 @@ public:
 
 class FakeLapsStartRowDialog : public ILapsStartRowDialog {
 public:
-    std::int32_t DisplayDialog(const LapCollection& laps, const std::vector<std::string>&, std::int32_t lapsStartRow,
-                               std::int32_t dataStartRow) override {
+    std::optional<std::int32_t> DisplayDialog(const LapCollection& laps, const std::vector<std::string>&,
+                                              std::int32_t lapsStartRow, std::int32_t dataStartRow) override {
         ++shown;
         lapsSeen = laps.Count();
         givenRow = lapsStartRow;
         givenDataStartRow = dataStartRow;
-        return answer ? answer(lapsStartRow, dataStartRow) : lapsStartRow;
+        if (answer)
+            return answer(lapsStartRow, dataStartRow);
+        return std::nullopt;
     }
 
-    std::function<std::int32_t(std::int32_t lapsStartRow, std::int32_t dataStartRow)> answer; // none: Cancel
+    // none: Cancel
+    std::function<std::optional<std::int32_t>(std::int32_t lapsStartRow, std::int32_t dataStartRow)> answer;
     std::int32_t givenRow = -1;
     std::int32_t givenDataStartRow = -1;
     std::size_t lapsSeen = 0;
