@@ -139,20 +139,40 @@ void CEnvironment::UpdateLists(CListBox& lbSessions, CListBox& lbLaps, CListBox&
     }
 }
 
+std::vector<std::string> CEnvironment::SessionEntries() const {
+    std::vector<std::string> entries;
+    for (const auto& session : sessions_)
+        entries.push_back(session->DisplayName());
+    return entries;
+}
+
+std::vector<std::string> CEnvironment::LapEntries() const {
+    std::vector<std::string> entries;
+    for (const auto& session : sessions_)
+        for (const auto& lap : session->Laps())
+            entries.push_back(LapEntry(session->SessionNumber(), *lap));
+    return entries;
+}
+
+std::vector<std::string> CEnvironment::ChannelEntries() const {
+    std::vector<std::string> entries;
+    if (displayChannels_)
+        for (const auto& name : *displayChannels_)
+            entries.push_back(name);
+    return entries;
+}
+
 void CEnvironment::UpdateSessionsList(CListBox& lbUpdateList) {
     lbUpdateList.Clear();
-    for (const auto& session : sessions_)
-        lbUpdateList.AddItem(session->DisplayName());
+    for (const auto& entry : SessionEntries())
+        lbUpdateList.AddItem(entry);
     if (lbUpdateList.ListCount() > 0)
         lbUpdateList.Selected(lbUpdateList.ListCount() - 1, true);
 }
 
 void CEnvironment::UpdateLapsList(CListBox& lbUpdateList) {
     lbUpdateList.Clear();
-    std::vector<std::string> entries;
-    for (const auto& session : sessions_)
-        for (const auto& lap : session->Laps())
-            entries.push_back(LapEntry(session->SessionNumber(), *lap));
+    const std::vector<std::string> entries = LapEntries();
     if (!entries.empty())
         CListManager().AddListItems(lbUpdateList, entries);
 }
@@ -160,9 +180,8 @@ void CEnvironment::UpdateLapsList(CListBox& lbUpdateList) {
 void CEnvironment::UpdateChannelsList(CListBox& lbUpdateList) {
     try {
         lbUpdateList.Clear();
-        if (displayChannels_)
-            for (const auto& name : *displayChannels_)
-                lbUpdateList.AddItem(name);
+        for (const auto& name : ChannelEntries())
+            lbUpdateList.AddItem(name);
     } catch (const std::exception& error) {
         MDebug::ErrorMessage(std::string("CEnvrionment::UpdateChannelsList- ") + error.what());
     }
@@ -218,9 +237,7 @@ std::shared_ptr<CLap> CEnvironment::CurrentLap(const std::shared_ptr<CLap>& lap)
 }
 
 void CEnvironment::SaveSessionAs() {
-    std::vector<std::string> entries;
-    for (const auto& session : sessions_)
-        entries.push_back(session->DisplayName());
+    const std::vector<std::string> entries = SessionEntries();
     std::string folder = appSettings_->SourcePath();
     if (!sessions_.Empty())
         folder =

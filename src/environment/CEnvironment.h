@@ -60,6 +60,11 @@ public:
     // Hands the graph manager the graph type and line widths stored in the settings.
     void StoredGraphStyle(CGraphManager& manager) const;
     std::int16_t AddNewSession();
+    // What the lists show: the sessions, every lap of every session, the display channels.
+    std::vector<std::string> SessionEntries() const;
+    std::vector<std::string> LapEntries() const;
+    std::vector<std::string> ChannelEntries() const;
+    // The lists filled from the entries above.
     void UpdateLists(CListBox& lbSessions, CListBox& lbLaps, CListBox& lbChannels);
     void UpdateSessionsList(CListBox& lbUpdateList);
     void UpdateLapsList(CListBox& lbUpdateList);

@@ -18,11 +18,6 @@ namespace {
 
 constexpr double Unset = std::numeric_limits<double>::quiet_NaN();
 
-void CheckChoice(int value, int highest, const char* what) {
-    if (value < 0 || value > highest)
-        throw std::invalid_argument(std::string(what) + " " + std::to_string(value) + " is not known");
-}
-
 void CheckCount(int count, const char* what) {
     if (count < 1 || count > CChartControl::MaxCount)
         throw std::out_of_range(std::string(what) + " " + std::to_string(count) + " is outside 1 to 32767");
@@ -162,9 +157,7 @@ void CChartControl::Data(double value) {
 // --- Look ---
 
 void CChartControl::ChartType(int type) {
-    if (!ChartTypes::IsKnown(type))
-        throw std::invalid_argument("chart type " + std::to_string(type) + " is not known");
-    look_.chartType = type;
+    look_.chartType = ChartCodes::KindFrom(type);
     if (selected_.series > SeriesCount())
         selected_ = {};
     Changed(Change::Chart);
@@ -176,14 +169,12 @@ void CChartControl::ShowLegend(bool show) {
 }
 
 void CChartControl::LegendLocationType(int location) {
-    CheckChoice(location, 8, "legend location");
-    look_.legendLocation = location;
+    look_.legendLocation = ChartCodes::From(location, ChartLegendPlace::Custom, "legend location");
     Changed(Change::Chart);
 }
 
 void CChartControl::LegendHorzAlignment(int alignment) {
-    CheckChoice(alignment, 2, "legend alignment");
-    look_.legendAlignment = alignment;
+    look_.legendAlignment = ChartCodes::From(alignment, ChartLegendAlignment::Centre, "legend alignment");
     Changed(Change::Chart);
 }
 
@@ -193,8 +184,7 @@ void CChartControl::BackdropFillColor(const QColor& colour) {
 }
 
 void CChartControl::BackdropFillStyle(int style) {
-    CheckChoice(style, 1, "fill style");
-    look_.backdropStyle = style;
+    look_.backdropStyle = ChartCodes::From(style, ChartFill::Brush, "fill style");
     Changed(Change::Chart);
 }
 
@@ -204,36 +194,32 @@ void CChartControl::PlotBackdropFillColor(const QColor& colour) {
 }
 
 void CChartControl::PlotBackdropFillStyle(int style) {
-    CheckChoice(style, 1, "fill style");
-    look_.plotStyle = style;
+    look_.plotStyle = ChartCodes::From(style, ChartFill::Brush, "fill style");
     Changed(Change::Chart);
 }
 
 int CChartControl::AxisGridMajorPenStyle(int axis) const {
-    return look_.gridStyle[AxisIndex(axis)];
+    return ChartCodes::Code(look_.gridStyle[AxisIndex(axis)]);
 }
 
 void CChartControl::AxisGridMajorPenStyle(int axis, int style) {
     const std::size_t index = AxisIndex(axis);
-    CheckChoice(style, 8, "pen style");
-    look_.gridStyle[index] = style;
+    look_.gridStyle[index] = ChartCodes::From(style, ChartPenStyle::DashDitDit, "pen style");
     Changed(Change::Chart);
 }
 
 int CChartControl::AxisTickStyle(int axis) const {
-    return look_.tickStyle[AxisIndex(axis)];
+    return ChartCodes::Code(look_.tickStyle[AxisIndex(axis)]);
 }
 
 void CChartControl::AxisTickStyle(int axis, int style) {
     const std::size_t index = AxisIndex(axis);
-    CheckChoice(style, 3, "tick style");
-    look_.tickStyle[index] = style;
+    look_.tickStyle[index] = ChartCodes::From(style, ChartTickStyle::Outside, "tick style");
     Changed(Change::Chart);
 }
 
 void CChartControl::WallPenStyle(int style) {
-    CheckChoice(style, 8, "pen style");
-    look_.wallStyle = style;
+    look_.wallStyle = ChartCodes::From(style, ChartPenStyle::DashDitDit, "pen style");
     Changed(Change::Chart);
 }
 

@@ -65,26 +65,26 @@ public:
     void Data(double value);
 
     // 3 2D line, 2 3D line, 1 2D bar, 0 3D bar, 5 2D area, 4 3D area, 16 2D XY.
-    int ChartType() const { return look_.chartType; }
+    int ChartType() const { return ChartCodes::Code(look_.chartType); }
     void ChartType(int type);
 
     // Legend: location 0 top left, 1 top, 2 top right, 3 left, 4 right, 5 bottom left, 6 bottom,
     // 7 bottom right, 8 custom (drawn at the right); alignment 0 left, 1 right, 2 centred.
     bool ShowLegend() const { return look_.showLegend; }
     void ShowLegend(bool show);
-    int LegendLocationType() const { return look_.legendLocation; }
+    int LegendLocationType() const { return ChartCodes::Code(look_.legendLocation); }
     void LegendLocationType(int location);
-    int LegendHorzAlignment() const { return look_.legendAlignment; }
+    int LegendHorzAlignment() const { return ChartCodes::Code(look_.legendAlignment); }
     void LegendHorzAlignment(int alignment);
 
     // Backdrops of the whole control and of the plot area. Fill style 0: none, 1: the colour.
     QColor BackdropFillColor() const { return look_.backdropColor; }
     void BackdropFillColor(const QColor& colour);
-    int BackdropFillStyle() const { return look_.backdropStyle; }
+    int BackdropFillStyle() const { return ChartCodes::Code(look_.backdropStyle); }
     void BackdropFillStyle(int style);
     QColor PlotBackdropFillColor() const { return look_.plotColor; }
     void PlotBackdropFillColor(const QColor& colour);
-    int PlotBackdropFillStyle() const { return look_.plotStyle; }
+    int PlotBackdropFillStyle() const { return ChartCodes::Code(look_.plotStyle); }
     void PlotBackdropFillStyle(int style);
 
     // Axis 0 is X, 1 is Y. Pen styles: 0 none, 1 solid, 2 dashed, 3 dotted, 4 dash-dot,
@@ -94,7 +94,7 @@ public:
     int AxisTickStyle(int axis) const;
     void AxisTickStyle(int axis, int style);
     // The outline round the plot; pen styles as above.
-    int WallPenStyle() const { return look_.wallStyle; }
+    int WallPenStyle() const { return ChartCodes::Code(look_.wallStyle); }
     void WallPenStyle(int style);
 
     // One series per column, or per pair of columns for XY charts. A larger pen width draws a

@@ -2,6 +2,7 @@
 
 #include "diagnostics/MDebug.h"
 #include "graphs/CChartControl.h"
+#include "graphs/ChartColumnPlan.h"
 #include "graphs/IGraphWindow.h"
 #include "platform/TextCodec.h"
 
@@ -9,18 +10,6 @@
 #include <QLocale>
 #include <limits>
 #include <stdexcept>
-
-namespace {
-
-constexpr int MaxChartIndex = std::numeric_limits<std::int16_t>::max(); // rows and columns are 16-bit
-
-int CheckedCount(long long count, const char* what) {
-    if (count > MaxChartIndex)
-        throw std::overflow_error(std::string("Overflow: ") + what);
-    return static_cast<int>(count);
-}
-
-} // namespace
 
 const QString& CGraph::RowLabelFor(int row) {
     // Labels are made once per row number and shared by every chart of the run.
@@ -87,12 +76,8 @@ void CGraph::ApplyChartSettings() {
 
 void CGraph::UpdateGraphDisplay() {
     CChartControl* chart = nullptr;
-    const int channelCount = static_cast<int>(channels_.size());
-    int columnOffset = 0;
-    int lapIndex = 1;
-    std::size_t lapPosition = 1;
-
-    // Up to the first lap's first column, any failure ends the redraw.
+    ChartColumnPlan::Plan plan;
+    // Up to the plan of the first lap's columns, any failure ends the redraw.
     try {
         IGraphWindow& form = Form();
         form.Show();
@@ -103,51 +88,45 @@ void CGraph::UpdateGraphDisplay() {
         chart = &form.MSChart1();
         chart->RowCount(1);
         if (!laps_.Empty()) {
-            const CLap& lap = *laps_.Item(1);
-            const auto first = lap.GetChannelValues(FirstChannel());
-            if (static_cast<long long>(first->size()) > chart->RowCount())
-                chart->RowCount(CheckedCount(static_cast<long long>(first->size()), "row count"));
-            chart->ColumnCount(CheckedCount(static_cast<long long>(lapIndex) * channelCount, "column count"));
+            std::vector<ChartColumnPlan::LapRows> rows;
+            for (const auto& lap : laps_) {
+                try {
+                    rows.push_back({lap->GetChannelValues(FirstChannel())->size(), {}});
+                } catch (const std::exception& error) {
+                    rows.push_back({std::nullopt, error.what()});
+                }
+            }
+            plan = ChartColumnPlan::Make(rows, static_cast<std::size_t>(channels_.size()));
+            if (!plan.failure.empty())
+                throw std::runtime_error(plan.failure);
+            chart->RowCount(plan.rowCount);
+            chart->ColumnCount(plan.columnCount);
         }
     } catch (const std::exception& error) {
         MDebug::DebugMessage(std::string("CGraph::UpdateGraphDisplay- ") + error.what());
         return;
     }
 
-    for (; lapPosition <= laps_.Count(); ++lapPosition, columnOffset += channelCount, ++lapIndex) {
-        const CLap& lap = *laps_.Item(lapPosition);
-        if (lapPosition > 1) {
-            // A failure while taking a later lap's counts abandons that lap's columns.
-            try {
-                const auto first = lap.GetChannelValues(FirstChannel());
-                if (static_cast<long long>(first->size()) > chart->RowCount())
-                    chart->RowCount(CheckedCount(static_cast<long long>(first->size()), "row count"));
-                chart->ColumnCount(
-                    CheckedCount(static_cast<long long>(lapIndex) * channelCount, "column count"));
-            } catch (const std::exception&) {
-                continue;
+    for (const ChartColumnPlan::Column& planned : plan.columns) {
+        // A failure while filling a column abandons the rest of that column.
+        try {
+            const CLap& lap = *laps_.Item(planned.lap);
+            chart->Column(planned.column);
+            chart->ColumnLabel(
+                ColumnLabelFor(lap, channels_.at(static_cast<qsizetype>(planned.channel - 1))));
+            const auto values = lap.GetChannelValues(channelBytes_.at(planned.channel - 1));
+            const int rows = chart->RowCount();
+            const int filled =
+                static_cast<int>(std::min<std::size_t>(values->size(), static_cast<std::size_t>(rows)));
+            for (int j = 1; j <= rows; ++j) {
+                chart->Row(j);
+                chart->RowLabel(RowLabelFor(j));
+                chart->Column(planned.column);
+                if (j <= filled)
+                    chart->Data((*values)[static_cast<std::size_t>(j - 1)]);
             }
-        }
-        for (int i = 1; i <= channelCount; ++i) {
-            // A failure while filling a column abandons the rest of that column.
-            try {
-                const int column = CheckedCount(static_cast<long long>(columnOffset) + i, "column");
-                const QString& channel = channels_.at(i - 1);
-                chart->Column(column);
-                chart->ColumnLabel(ColumnLabelFor(lap, channel));
-                const auto values = lap.GetChannelValues(channelBytes_.at(static_cast<std::size_t>(i - 1)));
-                const int rows = chart->RowCount();
-                const int filled =
-                    static_cast<int>(std::min<std::size_t>(values->size(), static_cast<std::size_t>(rows)));
-                for (int j = 1; j <= rows; ++j) {
-                    chart->Row(j);
-                    chart->RowLabel(RowLabelFor(j));
-                    chart->Column(column);
-                    if (j <= filled)
-                        chart->Data((*values)[static_cast<std::size_t>(j - 1)]);
-                }
-            } catch (const std::exception&) {
-            }
+        } catch (const std::exception&) {
+            // the column stays as far as it was filled
         }
     }
 

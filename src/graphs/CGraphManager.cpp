@@ -41,7 +41,7 @@ CGraphManager::CGraphManager(IGraphHost& host, const std::function<void(CGraphMa
 }
 
 CGraphManager::~CGraphManager() {
-    ClosingWindows guard(closingWindows_);
+    ClosingWindows guard(managerClosingWindows_);
     // Release: every window is closed without reporting back; the collections go last.
     for (const GraphList* list : {&graphs_, &tractionCircles_}) {
         for (const auto& graph : *list) {
@@ -117,14 +117,14 @@ CGraph& CGraphManager::GetActiveTractionCircleGraph() {
 }
 
 void CGraphManager::GraphWindowActivated(std::int16_t graphNumber) {
-    if (closingWindows_ == 0) {
+    if (managerClosingWindows_ == 0) {
         SetGraphIdActive(graphNumber);
         ReportActiveGraph();
     }
 }
 
 void CGraphManager::TractionCircleWindowActivated(std::int16_t graphNumber) {
-    if (closingWindows_ == 0)
+    if (managerClosingWindows_ == 0)
         SetTractionCircleGraphIdActive(graphNumber);
 }
 
@@ -186,15 +186,13 @@ void CGraphManager::CloseActiveGraph() {
 }
 
 void CGraphManager::CloseGraph(std::int16_t iCloseId, bool bRenumber) {
-    if (closing_)
-        return; // the manager is closing that window itself
-    ClosingWindows guard(closingWindows_);
+    if (managerClosingWindows_ > 0)
+        return; // the report of a window the manager is closing itself
+    ClosingWindows guard(managerClosingWindows_);
     try {
         GraphAt(iCloseId).DisplayGraph(false);
-        closing_ = true;
         GraphAt(iCloseId).CloseGraph();
         graphs_.Remove(static_cast<std::size_t>(iCloseId));
-        closing_ = false;
         if (graphIdActive_ > 1)
             --graphIdActive_;
         if (graphIdCounter_ > 1)
@@ -203,21 +201,17 @@ void CGraphManager::CloseGraph(std::int16_t iCloseId, bool bRenumber) {
             Renumber();
         ReportActiveGraph();
     } catch (const std::exception& error) {
-        closing_ = false;
         MDebug::ErrorMessage(std::string("CGraphManager::") + "CloseGraph- " + error.what());
     }
 }
 
 void CGraphManager::CloseGraphOnly(std::int16_t iCloseId) {
-    ClosingWindows guard(closingWindows_);
+    ClosingWindows guard(managerClosingWindows_);
     try {
         GraphAt(iCloseId).DisplayGraph(false);
-        closing_ = true;
         GraphAt(iCloseId).CloseGraph();
-        closing_ = false;
         graphs_.Remove(static_cast<std::size_t>(iCloseId));
     } catch (const std::exception& error) {
-        closing_ = false;
         MDebug::ErrorMessage(std::string("CGraphManager::") + "CloseGraph- " + error.what());
     }
 }
@@ -228,7 +222,7 @@ void CGraphManager::Renumber() {
 }
 
 void CGraphManager::CloseAllGraphs() {
-    ClosingWindows guard(closingWindows_);
+    ClosingWindows guard(managerClosingWindows_);
     const auto count = static_cast<std::int16_t>(graphs_.Count());
     for (std::int16_t n = count; n >= 1; --n)
         CloseGraphOnly(n);
@@ -236,7 +230,7 @@ void CGraphManager::CloseAllGraphs() {
 }
 
 void CGraphManager::CloseAllGraphsExceptActive() {
-    ClosingWindows guard(closingWindows_);
+    ClosingWindows guard(managerClosingWindows_);
     try {
         const auto count = static_cast<std::int16_t>(graphs_.Count());
         for (std::int16_t id = count; id >= 1; --id) {

@@ -88,6 +88,7 @@ private:
     std::int16_t penWidth_ = 0;
     std::int16_t defaultChartType_ = 3;            // of every graph made from now on
     std::optional<std::int16_t> defaultCirclePen_; // of a new traction circle; else the shared pen
-    bool closing_ = false;
-    int closingWindows_ = 0; // depth of the manager's own closing of windows
+    // While above 0 the manager is closing windows itself: their close and activation reports
+    // are ignored (the main window activates whichever child is left).
+    int managerClosingWindows_ = 0;
 };

@@ -9,16 +9,6 @@
 #include <cmath>
 #include <limits>
 
-namespace ChartTypes {
-bool IsKnown(int type) {
-    return type == Bar3D || type == Bar2D || type == Line3D || type == Line2D || type == Area3D ||
-           type == Area2D || type == XY;
-}
-bool Is3D(int type) {
-    return type == Bar3D || type == Line3D || type == Area3D;
-}
-} // namespace ChartTypes
-
 namespace {
 
 // Series colours by position, repeated past the end.
@@ -31,34 +21,31 @@ QColor SeriesColour(int series) {
     return palette[static_cast<std::size_t>(series - 1) % palette.size()];
 }
 
-Qt::PenStyle PenStyleOf(int style) {
+Qt::PenStyle PenStyleOf(ChartPenStyle style) {
     switch (style) {
-    case 0:
+    case ChartPenStyle::None:
         return Qt::NoPen;
-    case 1:
+    case ChartPenStyle::Solid:
         return Qt::SolidLine;
-    case 2:
+    case ChartPenStyle::Dash:
         return Qt::DashLine;
-    case 3:
-        return Qt::DotLine;
-    case 4:
+    case ChartPenStyle::DashDot:
         return Qt::DashDotLine;
-    case 5:
+    case ChartPenStyle::DashDotDot:
         return Qt::DashDotDotLine;
-    default:
-        return Qt::DotLine;
+    case ChartPenStyle::Dot:
+    case ChartPenStyle::Dit:
+    case ChartPenStyle::DashDit:
+    case ChartPenStyle::DashDitDit:
+        break;
     }
+    return Qt::DotLine;
 }
 
 QPen SeriesPen(const QColor& colour, int width) {
     QPen pen(colour, ChartPlotBuilder::PenPixels(width));
     pen.setCapStyle(Qt::SquareCap); // covers the joints of segments drawn one by one
     return pen;
-}
-
-bool IsBarOrArea(int type) {
-    using namespace ChartTypes;
-    return type == Bar3D || type == Bar2D || type == Area3D || type == Area2D;
 }
 
 // Share of the plot that one series' step along the depth axis takes: all steps together take at
@@ -77,8 +64,8 @@ ChartPlotBuilder::ChartPlotBuilder(QCustomPlot& plot, const QList<QString>& rowL
     plot_.layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmBuffered);
 }
 
-int ChartPlotBuilder::SeriesCount(int chartType, int columnCount) {
-    return chartType == ChartTypes::XY ? columnCount / 2 : columnCount;
+int ChartPlotBuilder::SeriesCount(ChartKind chartType, int columnCount) {
+    return chartType == ChartKind::XY ? columnCount / 2 : columnCount;
 }
 
 // The widths handed to the pens are 0 or 1 before a line width is chosen, 10 for the laps start
@@ -102,7 +89,7 @@ void ChartPlotBuilder::Build(const ChartGrid& grid, const ChartLook& look, Chart
     SetRanges(grid);
 
     seriesPlottables_.resize(static_cast<std::size_t>(seriesCount_), nullptr);
-    if (ChartTypes::Is3D(type_)) {
+    if (ChartCodes::Is3D(type_)) {
         // Back to front, so nearer series cover the ones behind.
         for (int series = seriesCount_; series >= 1; --series)
             AddSeries(grid, look, series);
@@ -149,7 +136,7 @@ int ChartPlotBuilder::SeriesAt(QPointF pixel) const {
     int found = 0;
     double nearest = plot_.selectionTolerance();
     const int count = static_cast<int>(seriesPlottables_.size());
-    const bool frontFirst = ChartTypes::Is3D(type_); // 3D series are painted back to front
+    const bool frontFirst = ChartCodes::Is3D(type_); // 3D series are painted back to front
     for (int i = 0; i < count; ++i) {
         const int series = frontFirst ? i + 1 : count - i;
         const QCPAbstractPlottable* plottable = seriesPlottables_[static_cast<std::size_t>(series) - 1];
@@ -169,8 +156,10 @@ QCPAbstractPlottable* ChartPlotBuilder::SeriesPlottable(int series) const {
 }
 
 void ChartPlotBuilder::ApplyBackdrops(const ChartLook& look) {
-    plot_.setBackground(look.backdropStyle == 0 ? QBrush(Qt::NoBrush) : QBrush(look.backdropColor));
-    plot_.axisRect()->setBackground(look.plotStyle == 0 ? QBrush(Qt::NoBrush) : QBrush(look.plotColor));
+    plot_.setBackground(look.backdropStyle == ChartFill::None ? QBrush(Qt::NoBrush)
+                                                              : QBrush(look.backdropColor));
+    plot_.axisRect()->setBackground(look.plotStyle == ChartFill::None ? QBrush(Qt::NoBrush)
+                                                                      : QBrush(look.plotColor));
 }
 
 void ChartPlotBuilder::ApplyAxes(const ChartLook& look) {
@@ -178,32 +167,32 @@ void ChartPlotBuilder::ApplyAxes(const ChartLook& look) {
     for (std::size_t i = 0; i < axes.size(); ++i) {
         QCPAxis* axis = axes[i];
         const QPen gridPen(QColor(210, 210, 210), 0, PenStyleOf(look.gridStyle[i]));
-        axis->grid()->setVisible(look.gridStyle[i] != 0);
+        axis->grid()->setVisible(look.gridStyle[i] != ChartPenStyle::None);
         axis->grid()->setPen(gridPen);
         axis->grid()->setZeroLinePen(gridPen);
         axis->grid()->setSubGridVisible(false);
         axis->setSubTicks(false);
         // Zero-length marks rather than setTicks(false), which would take the labels too.
         switch (look.tickStyle[i]) {
-        case 0:
+        case ChartTickStyle::None:
             axis->setTickLength(0, 0);
             break;
-        case 1:
+        case ChartTickStyle::Centre:
             axis->setTickLength(3, 3);
             break;
-        case 2:
+        case ChartTickStyle::Inside:
             axis->setTickLength(5, 0);
             break;
-        default:
+        case ChartTickStyle::Outside:
             axis->setTickLength(0, 5);
             break;
         }
     }
-    plot_.xAxis->setTicker(type_ == ChartTypes::XY ? numberTicker_ : rowTicker_);
+    plot_.xAxis->setTicker(type_ == ChartKind::XY ? numberTicker_ : rowTicker_);
 
     // The outline round the plot: the two opposite axes, bare.
     for (QCPAxis* axis : {plot_.xAxis2, plot_.yAxis2}) {
-        axis->setVisible(look.wallStyle != 0);
+        axis->setVisible(look.wallStyle != ChartPenStyle::None);
         axis->setTicks(false);
         axis->setTickLabels(false);
         axis->grid()->setVisible(false);
@@ -214,9 +203,11 @@ void ChartPlotBuilder::ApplyAxes(const ChartLook& look) {
 void ChartPlotBuilder::PlaceLegend(const ChartLook& look) {
     QCPLegend* legend = plot_.legend;
     legend->setVisible(look.showLegend);
-    const int place = look.showLegend ? look.legendLocation : -2;
-    if (place == legendPlace_)
+    const std::optional<ChartLegendPlace> place =
+        look.showLegend ? std::optional<ChartLegendPlace>(look.legendLocation) : std::nullopt;
+    if (legendPlaced_ && place == legendPlace_)
         return;
+    legendPlaced_ = true;
     legendPlace_ = place;
     if (legend->layout())
         legend->layout()->take(legend);
@@ -241,31 +232,37 @@ void ChartPlotBuilder::PlaceLegend(const ChartLook& look) {
         legend->setWrap(0);
         plot_.axisRect()->insetLayout()->addElement(legend, alignment);
     };
-    switch (place) {
-    case 0:
+    switch (*place) {
+    case ChartLegendPlace::TopLeft:
         return corner(Qt::AlignTop | Qt::AlignLeft);
-    case 2:
+    case ChartLegendPlace::TopRight:
         return corner(Qt::AlignTop | Qt::AlignRight);
-    case 5:
+    case ChartLegendPlace::BottomLeft:
         return corner(Qt::AlignBottom | Qt::AlignLeft);
-    case 7:
+    case ChartLegendPlace::BottomRight:
         return corner(Qt::AlignBottom | Qt::AlignRight);
-    default:
+    case ChartLegendPlace::Top:
+    case ChartLegendPlace::Left:
+    case ChartLegendPlace::Right:
+    case ChartLegendPlace::Bottom:
+    case ChartLegendPlace::Custom:
         break;
     }
     legend->setBrush(Qt::NoBrush);
     legendBox_ = new QCPLayoutGrid;
-    const bool across = place == 1 || place == 6;
+    const bool across = *place == ChartLegendPlace::Top || *place == ChartLegendPlace::Bottom;
     legend->setFillOrder(across ? QCPLayoutGrid::foColumnsFirst : QCPLayoutGrid::foRowsFirst);
     legend->setWrap(across ? 4 : 0);
     if (across) {
-        layout->insertRow(place == 1 ? 0 : layout->rowCount());
-        layout->addElement(place == 1 ? 0 : layout->rowCount() - 1, 0, legendBox_);
-        layout->setRowStretchFactor(place == 1 ? 0 : layout->rowCount() - 1, 0.001);
+        const bool first = *place == ChartLegendPlace::Top;
+        layout->insertRow(first ? 0 : layout->rowCount());
+        layout->addElement(first ? 0 : layout->rowCount() - 1, 0, legendBox_);
+        layout->setRowStretchFactor(first ? 0 : layout->rowCount() - 1, 0.001);
     } else {
-        layout->insertColumn(place == 3 ? 0 : layout->columnCount());
-        layout->addElement(0, place == 3 ? 0 : layout->columnCount() - 1, legendBox_);
-        layout->setColumnStretchFactor(place == 3 ? 0 : layout->columnCount() - 1, 0.001);
+        const bool first = *place == ChartLegendPlace::Left;
+        layout->insertColumn(first ? 0 : layout->columnCount());
+        layout->addElement(0, first ? 0 : layout->columnCount() - 1, legendBox_);
+        layout->setColumnStretchFactor(first ? 0 : layout->columnCount() - 1, 0.001);
     }
     for (int i = 0; i < 3; ++i) {
         QCPLayoutElement* element = i == 1 ? legend : new QCPLayoutElement(&plot_);
@@ -278,7 +275,7 @@ void ChartPlotBuilder::PlaceLegend(const ChartLook& look) {
 }
 
 void ChartPlotBuilder::SetRanges(const ChartGrid& grid) {
-    const bool xy = type_ == ChartTypes::XY;
+    const bool xy = type_ == ChartKind::XY;
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     double keyLow = low;
@@ -316,7 +313,7 @@ void ChartPlotBuilder::SetRanges(const ChartGrid& grid) {
         const double margin = (to - from) * 0.05;
         return Range{fromZero && from == 0 ? from : from - margin, fromZero && to == 0 ? to : to + margin};
     };
-    values_ = padded(low, high, IsBarOrArea(type_));
+    values_ = padded(low, high, ChartCodes::IsBarOrArea(type_));
     if (xy) {
         const Range keys = padded(keyLow, keyHigh, false);
         plot_.xAxis->setRange(keys.low, keys.high);
@@ -326,7 +323,7 @@ void ChartPlotBuilder::SetRanges(const ChartGrid& grid) {
     }
     const double rows = std::max(1, grid.rowCount);
     depthKey_ = depthValue_ = 0;
-    if (ChartTypes::Is3D(type_)) {
+    if (ChartCodes::Is3D(type_)) {
         depthKey_ = DepthFraction(seriesCount_) * rows;
         depthValue_ = DepthFraction(seriesCount_) * (values_.high - values_.low);
     }
@@ -345,11 +342,11 @@ void ChartPlotBuilder::AddSeries(const ChartGrid& grid, const ChartLook& look, i
     const auto index = static_cast<std::size_t>(series - 1);
     QCPAbstractPlottable* plottable = nullptr;
     switch (type_) {
-    case ChartTypes::XY:
+    case ChartKind::XY:
         plottable = AddCurve(grid, series);
         break;
-    case ChartTypes::Bar2D:
-    case ChartTypes::Bar3D:
+    case ChartKind::Bar2D:
+    case ChartKind::Bar3D:
         plottable = AddBars(grid, series);
         break;
     default:
@@ -357,10 +354,9 @@ void ChartPlotBuilder::AddSeries(const ChartGrid& grid, const ChartLook& look, i
         break;
     }
     const QColor colour = SeriesColour(series);
-    const bool bars = type_ == ChartTypes::Bar2D || type_ == ChartTypes::Bar3D;
+    const bool bars = type_ == ChartKind::Bar2D || type_ == ChartKind::Bar3D;
     plottable->setPen(SeriesPen(bars ? colour.darker(150) : colour, look.penWidths[index]));
-    plottable->setName(
-        grid.columnLabels[static_cast<qsizetype>(type_ == ChartTypes::XY ? 2 * index : index)]);
+    plottable->setName(grid.columnLabels[static_cast<qsizetype>(type_ == ChartKind::XY ? 2 * index : index)]);
     seriesPlottables_[index] = plottable;
 }
 
@@ -372,7 +368,7 @@ QCPAbstractPlottable* ChartPlotBuilder::AddCurve(const ChartGrid& grid, int seri
 }
 
 QCPAbstractPlottable* ChartPlotBuilder::AddBars(const ChartGrid& grid, int series) {
-    const bool flat = type_ == ChartTypes::Bar2D;
+    const bool flat = type_ == ChartKind::Bar2D;
     const auto& values = grid.columns[static_cast<std::size_t>(series - 1)];
     const QPointF shift = DepthShift(series);
     std::vector<double> keys;
@@ -408,7 +404,7 @@ QCPAbstractPlottable* ChartPlotBuilder::AddLine(const ChartGrid& grid, int serie
     // With depth a series is four fifths of a step deep.
     ChartLineSeries::Geometry geometry{0.8 * depthKey_, 0.8 * depthValue_, std::nullopt};
     // Areas are opaque: a translucent face over thousands of rows costs many times the paint.
-    if (type_ == ChartTypes::Area2D || type_ == ChartTypes::Area3D)
+    if (type_ == ChartKind::Area2D || type_ == ChartKind::Area3D)
         geometry.floor = Floor() + shift.y();
     auto* line = new ChartLineSeries(plot_.xAxis, plot_.yAxis);
     line->SetLine(std::move(keys), std::move(heights), geometry);
@@ -430,7 +426,7 @@ std::optional<QPointF> ChartPlotBuilder::PointCoords(const ChartGrid& grid, int 
         row > grid.rowCount)
         return std::nullopt;
     const auto at = static_cast<std::size_t>(row - 1);
-    if (type_ == ChartTypes::XY) {
+    if (type_ == ChartKind::XY) {
         const double x = grid.columns[static_cast<std::size_t>(2 * series - 2)][at];
         const double y = grid.columns[static_cast<std::size_t>(2 * series - 1)][at];
         if (!std::isfinite(x) || !std::isfinite(y))
@@ -440,14 +436,14 @@ std::optional<QPointF> ChartPlotBuilder::PointCoords(const ChartGrid& grid, int 
     const double value = grid.columns[static_cast<std::size_t>(series - 1)][at];
     if (!std::isfinite(value))
         return std::nullopt;
-    if (type_ == ChartTypes::Bar2D)
+    if (type_ == ChartKind::Bar2D)
         return QPointF(BarKey(series, row), value);
     return QPointF(row, value) + DepthShift(series);
 }
 
 int ChartPlotBuilder::NearestRow(const ChartGrid& grid, int series, QPointF pixel) const {
     // Bars and areas cover the whole height of a row: there the row under the pointer counts.
-    const bool byKey = IsBarOrArea(type_);
+    const bool byKey = ChartCodes::IsBarOrArea(type_);
     int nearest = 0;
     double best = std::numeric_limits<double>::infinity();
     for (int row = 1; row <= grid.rowCount; ++row) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "graphs/ChartCodes.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointF>
@@ -27,34 +29,21 @@ struct ChartGrid {
     int ColumnCount() const { return static_cast<int>(columns.size()); }
 };
 
-// Chart type codes.
-namespace ChartTypes {
-inline constexpr int Bar3D = 0;
-inline constexpr int Bar2D = 1;
-inline constexpr int Line3D = 2;
-inline constexpr int Line2D = 3;
-inline constexpr int Area3D = 4;
-inline constexpr int Area2D = 5;
-inline constexpr int XY = 16;
-
-bool IsKnown(int type);
-bool Is3D(int type);
-} // namespace ChartTypes
-
 // Everything about the look that the control's properties set.
 struct ChartLook {
-    int chartType = ChartTypes::Line2D;
+    ChartKind chartType = ChartKind::Line2D;
     bool showLegend = true;
-    int legendLocation = 4; // right of the plot
-    int legendAlignment = 0;
+    ChartLegendPlace legendLocation = ChartLegendPlace::Right;
+    ChartLegendAlignment legendAlignment = ChartLegendAlignment::Left;
     QColor backdropColor = Qt::white;
-    int backdropStyle = 0; // 0: no fill, the window shows through
+    ChartFill backdropStyle = ChartFill::None; // no fill: the window shows through
     QColor plotColor = Qt::white;
-    int plotStyle = 0;
-    std::array<int, 2> gridStyle{1, 1}; // pen styles of the major gridlines, X then Y
-    std::array<int, 2> tickStyle{3, 3}; // tick marks outside the plot
-    int wallStyle = 1;                  // pen style of the outline round the plot
-    std::vector<int> penWidths;         // per series, series 1 first
+    ChartFill plotStyle = ChartFill::None;
+    // Pen styles of the major gridlines, X then Y.
+    std::array<ChartPenStyle, 2> gridStyle{ChartPenStyle::Solid, ChartPenStyle::Solid};
+    std::array<ChartTickStyle, 2> tickStyle{ChartTickStyle::Outside, ChartTickStyle::Outside};
+    ChartPenStyle wallStyle = ChartPenStyle::Solid; // the outline round the plot
+    std::vector<int> penWidths;                     // per series, series 1 first
 };
 
 // A selected data point; series 0 means none.
@@ -70,7 +59,7 @@ public:
     ChartPlotBuilder(QCustomPlot& plot, const QList<QString>& rowLabels);
 
     // XY charts draw one series per pair of columns, the others one per column.
-    static int SeriesCount(int chartType, int columnCount);
+    static int SeriesCount(ChartKind chartType, int columnCount);
     // Width in pixels of a series pen of the given width; 0 is a cosmetic hairline.
     static double PenPixels(int width);
 
@@ -114,12 +103,13 @@ private:
     QSharedPointer<QCPAxisTicker> rowTicker_;
     QSharedPointer<QCPAxisTicker> numberTicker_;
     QCPLayoutGrid* legendBox_ = nullptr;
-    int legendPlace_ = -1;
+    std::optional<ChartLegendPlace> legendPlace_; // where the legend was put; none: hidden
+    bool legendPlaced_ = false;
     QCPGraph* marker_ = nullptr;
     std::vector<QCPAbstractPlottable*> seriesPlottables_;
 
     // Geometry of the last build.
-    int type_ = ChartTypes::Line2D;
+    ChartKind type_ = ChartKind::Line2D;
     int seriesCount_ = 0;
     Range values_;
     double depthKey_ = 0;   // shift of one series along the depth axis, key part

@@ -16,7 +16,7 @@ QString RowLabelTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
 }
 
 void ChartLegendItem::draw(QCPPainter* painter) {
-    if (alignment_ == 0 || !mPlottable) {
+    if (alignment_ == ChartLegendAlignment::Left || !mPlottable) {
         QCPPlottableLegendItem::draw(painter);
         return;
     }
@@ -25,7 +25,7 @@ void ChartLegendItem::draw(QCPPainter* painter) {
                         metrics.horizontalAdvance(mPlottable->name());
     const int room = std::max(0, mRect.width() - content);
     painter->save();
-    painter->translate(alignment_ == 1 ? room : room / 2, 0);
+    painter->translate(alignment_ == ChartLegendAlignment::Right ? room : room / 2, 0);
     QCPPlottableLegendItem::draw(painter);
     painter->restore();
 }

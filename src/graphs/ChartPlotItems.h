@@ -1,5 +1,7 @@
 #pragma once
 
+#include "graphs/ChartCodes.h"
+
 #include <QList>
 #include <QString>
 #include <qcustomplot.h>
@@ -21,16 +23,15 @@ private:
     const QList<QString>& rowLabels_;
 };
 
-// A legend entry whose icon and text are shifted within the legend column: 0 left, 1 right,
-// 2 centred.
+// A legend entry whose icon and text are shifted within the legend column.
 class ChartLegendItem : public QCPPlottableLegendItem {
 public:
-    ChartLegendItem(QCPLegend* legend, QCPAbstractPlottable* plottable, int alignment)
+    ChartLegendItem(QCPLegend* legend, QCPAbstractPlottable* plottable, ChartLegendAlignment alignment)
         : QCPPlottableLegendItem(legend, plottable), alignment_(alignment) {}
 
 protected:
     void draw(QCPPainter* painter) override;
 
 private:
-    int alignment_;
+    ChartLegendAlignment alignment_;
 };
