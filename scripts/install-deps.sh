@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev libqcustomplot-dev libgl-dev
     xvfb xauth
     libbenchmark-dev
+    desktop-file-utils appstream dpkg-dev lintian
 )
 if [ "${KORVANE_WITH_BENCH_TOOLS:-0}" = 1 ]; then
     packages+=(python3-pandas clang libclang-rt-14-dev)

@@ -13,6 +13,7 @@
 #include "graphs/CGraphManager.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "platform/SettingsLocation.h"
 #include "platform/TextCodec.h"
 #include "session/CUtils.h"
 
@@ -24,9 +25,18 @@ CEnvironment::CEnvironment(frmEnvironment& panel, SharedDialogs& dialogs,
     : panel_(panel), dialogs_(dialogs), programFolder_(programFolder) {
     appSettings_ = std::make_unique<CAppSettings>();
     displayChannels_ = std::make_shared<ChannelNameCollection>();
-    progressManager_ = std::make_unique<CProgressManager>();
-    appSettings_->ConfigFile(programFolder_ / "AppConfig.cfg");
+    progressManager_ = std::make_unique<CProgressManager>(panel_);
+    const SettingsLocation::Choice settings = SettingsLocation::SettingsFile(programFolder_);
+    appSettings_->ConfigFile(settings.file);
     appSettings_->ReadSettings(); // a failure shows its box; start-up goes on with what was read
+    if (settings.madeNow) {
+        // A first start from an installation: the samples there are read-only, and loading one
+        // writes its lap settings. The user gets copies of their own.
+        const std::filesystem::path samples(appSettings_->SourcePath());
+        const std::filesystem::path writable = SettingsLocation::WritableSessionsFolder(samples);
+        if (!writable.empty() && writable != samples)
+            appSettings_->SourcePath(writable.string());
+    }
     graphManager_ = std::make_unique<CGraphManager>(
         panel_, [this](CGraphManager& manager) { StoredGraphStyle(manager); });
     if (appSettings_->DisplayChannelsCollection())

@@ -1,6 +1,7 @@
 # Installs the build into a fresh prefix and checks what a desktop needs to start the program:
-# the executable, its default settings beside it (CR LF lines, the source folder at the installed
-# samples), the samples, the desktop entry and the icon.
+# the executable, the default settings (CR LF lines, the source folder at the installed samples),
+# the samples, the desktop entry with its MIME type, the metainfo and the icon; the desktop entry
+# and the metainfo pass their validators where those are installed.
 # cmake -DBUILD_DIR=... -DPREFIX=... -P CheckInstall.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -8,26 +9,54 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-foreach(file bin/korvane bin/AppConfig.cfg share/applications/korvane.desktop
+set(desktop share/applications/io.korvane.Korvane.desktop)
+set(metainfo share/metainfo/io.korvane.Korvane.metainfo.xml)
+set(settings share/korvane/AppConfig.cfg)
+foreach(file bin/korvane ${settings} ${desktop} ${metainfo} share/mime/packages/korvane.xml
              share/icons/hicolor/scalable/apps/korvane.svg share/korvane/samples/Practice1.CDR
-             share/korvane/samples/Qualifying.CDR share/korvane/samples/Final.CDR)
+             share/korvane/samples/Qualifying.CDR share/korvane/samples/Final.CDR share/doc/korvane/copyright)
     if(NOT EXISTS "${PREFIX}/${file}")
         message(FATAL_ERROR "not installed: ${file}")
     endif()
 endforeach()
-file(READ "${PREFIX}/bin/AppConfig.cfg" settings HEX)
-string(FIND "${settings}" "0d0a" crlf)
+if(EXISTS "${PREFIX}/bin/AppConfig.cfg")
+    message(FATAL_ERROR "settings installed beside the program, where a user may not write them")
+endif()
+file(READ "${PREFIX}/${settings}" bytes HEX)
+string(FIND "${bytes}" "0d0a" crlf)
 if(crlf EQUAL -1)
     message(FATAL_ERROR "the installed settings lost their CR LF line ends")
 endif()
-file(STRINGS "${PREFIX}/bin/AppConfig.cfg" lines)
+file(STRINGS "${PREFIX}/${settings}" lines)
 list(FIND lines "SourcePath=${PREFIX}/share/korvane/samples" found)
 if(found EQUAL -1)
     message(FATAL_ERROR "the installed settings do not point at the installed samples: ${lines}")
 endif()
-file(STRINGS "${PREFIX}/share/applications/korvane.desktop" entry)
-list(FIND entry "Exec=korvane" exec)
-if(exec EQUAL -1)
-    message(FATAL_ERROR "the desktop entry does not start korvane")
+file(STRINGS "${PREFIX}/${desktop}" entry)
+foreach(line "Exec=korvane %F" "MimeType=application/x-korvane-session;")
+    list(FIND entry "${line}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the desktop entry lacks: ${line}")
+    endif()
+endforeach()
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(DESKTOP_FILE_VALIDATE)
+    execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${PREFIX}/${desktop}" RESULT_VARIABLE result
+                    OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT result EQUAL 0 OR out MATCHES "error")
+        message(FATAL_ERROR "desktop-file-validate: ${out}")
+    endif()
+else()
+    message(STATUS "desktop-file-validate not installed: the desktop entry is not validated")
+endif()
+find_program(APPSTREAMCLI appstreamcli)
+if(APPSTREAMCLI)
+    execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net "${PREFIX}/${metainfo}" RESULT_VARIABLE result
+                    OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "appstreamcli validate: ${out}")
+    endif()
+else()
+    message(STATUS "appstreamcli not installed: the metainfo is not validated")
 endif()
 message(STATUS "installed and complete: ${PREFIX}")

@@ -1,0 +1,42 @@
+# Builds the Debian package with CPack and checks its file list; lintian, where installed, must
+# report no errors. cmake -DBUILD_DIR=... -DOUT=... -P CheckPackage.cmake
+file(REMOVE_RECURSE "${OUT}")
+execute_process(COMMAND cpack -G DEB -B "${OUT}" WORKING_DIRECTORY "${BUILD_DIR}" RESULT_VARIABLE result
+                OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cpack failed: ${out}")
+endif()
+file(GLOB packages "${OUT}/korvane_*.deb")
+list(LENGTH packages count)
+if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one korvane_<version>_<arch>.deb in ${OUT}: ${packages}")
+endif()
+execute_process(COMMAND dpkg-deb -c "${packages}" OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb -c failed")
+endif()
+foreach(file ./usr/bin/korvane ./usr/share/applications/io.korvane.Korvane.desktop
+             ./usr/share/mime/packages/korvane.xml ./usr/share/metainfo/io.korvane.Korvane.metainfo.xml
+             ./usr/share/icons/hicolor/scalable/apps/korvane.svg ./usr/share/korvane/AppConfig.cfg
+             ./usr/share/korvane/samples/Practice1.CDR ./usr/share/doc/korvane/copyright)
+    string(FIND "${listing}" " ${file}\n" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the package lacks ${file}:\n${listing}")
+    endif()
+endforeach()
+execute_process(COMMAND dpkg-deb -f "${packages}" Depends OUTPUT_VARIABLE depends)
+if(NOT depends MATCHES "libqt6widgets6")
+    message(FATAL_ERROR "the package's dependencies were not computed from the program: ${depends}")
+endif()
+find_program(LINTIAN lintian)
+if(LINTIAN)
+    execute_process(COMMAND "${LINTIAN}" --tag-display-limit 0 "${packages}" OUTPUT_VARIABLE report
+                    ERROR_VARIABLE report)
+    if(report MATCHES "(^|\n)E: ")
+        message(FATAL_ERROR "lintian reports errors:\n${report}")
+    endif()
+    message(STATUS "lintian:\n${report}")
+else()
+    message(STATUS "lintian not installed: the package is not linted")
+endif()
+message(STATUS "package complete: ${packages}")
