@@ -5,7 +5,9 @@
 #include "environment/CEnvironment.h"
 #include "environment/frmEnvironment.h"
 #include "graphs/CGraphManager.h"
+#include "graphs/IGraphWindow.h"
 #include "platform/AboutBox.h"
+#include "platform/HelpWindow.h"
 #include "platform/TextCodec.h"
 #include "platform/Twips.h"
 
@@ -15,6 +17,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -115,6 +118,18 @@ void frmEnvironmentMDI::CreateActions() {
     mnuBGColor = action(QStringLiteral("Background Color"), "mnuBGColor");
     mnuTractionCircleLineWidth = action(QStringLiteral("Line Width"), "mnuTractionCircleLineWidth");
     mnuAbout = action(QStringLiteral("About Korvane"), "mnuAbout");
+    mnuHelpContents = action(QStringLiteral("Using Korvane"), "mnuHelpContents");
+    mnuHelpContents->setShortcut(QKeySequence::HelpContents);
+    // Every window of the area in turn (the area's own Ctrl+Tab only flips between the last two).
+    mnuNextWindow = action(QStringLiteral("Next Window"), "mnuNextWindow");
+    mnuNextWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    mnuPreviousWindow = action(QStringLiteral("Previous Window"), "mnuPreviousWindow");
+    mnuPreviousWindow->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
+    mnuCloseChartWindow = action(QStringLiteral("Close Chart Window"), "mnuCloseChartWindow");
+    mnuCloseChartWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    for (QAction* windowCommand : {mnuNextWindow, mnuPreviousWindow, mnuCloseChartWindow})
+        windowCommand->setShortcutContext(Qt::ApplicationShortcut);
 
     connect(mnuSourceDir, &QAction::triggered, this,
             [this] { WithPanel([](frmEnvironment& p) { p.BrowseSourceDir(); }); });
@@ -159,6 +174,21 @@ void frmEnvironmentMDI::CreateActions() {
         WithPanel([](frmEnvironment& p) { p.clsEnvironment->GraphManager().CloseActiveGraph(); });
     });
     connect(mnuAbout, &QAction::triggered, this, [this] { AboutBox::Show(this); });
+    connect(mnuHelpContents, &QAction::triggered, this, [this] { HelpWindow::Show(this); });
+    connect(mnuNextWindow, &QAction::triggered, mdiArea, &QMdiArea::activateNextSubWindow);
+    connect(mnuPreviousWindow, &QAction::triggered, mdiArea, &QMdiArea::activatePreviousSubWindow);
+    connect(mnuCloseChartWindow, &QAction::triggered, this, [this] { CloseActiveChartWindow(); });
+    // Each child window's own menu closes it with Ctrl+W too, the panel's included; that would
+    // make the key ambiguous, and closing the panel ends the environment. Ctrl+F4 stays theirs.
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this] {
+        for (QMdiSubWindow* window : mdiArea->subWindowList())
+            if (QMenu* menu = window->systemMenu())
+                for (QAction* item : menu->actions()) {
+                    QList<QKeySequence> keys = item->shortcuts();
+                    if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0)
+                        item->setShortcuts(keys);
+                }
+    });
     // Commands not built yet are shown, but disabled, so they do not look broken.
     mnuLineWidthAll->setEnabled(false);
     mnuBGColor->setEnabled(false);
@@ -173,35 +203,48 @@ void frmEnvironmentMDI::CreateMenus() {
     mnuFile->addSeparator();
     mnuFile->addAction(mnuExit);
 
-    mnuView = menuBar()->addMenu(QStringLiteral("View"));
-    mnuEnvironment = mnuView->addMenu(QStringLiteral("Environment"));
+    mnuView = menuBar()->addMenu(QStringLiteral("&View"));
+    mnuEnvironment = mnuView->addMenu(QStringLiteral("&Environment"));
     mnuEnvironment->addAction(mnuEnvironmentShow);
     mnuEnvironment->addAction(mnuEnvironmentClose);
-    mnuGraphGroup = mnuView->addMenu(QStringLiteral("Graph"));
+    mnuGraphGroup = mnuView->addMenu(QStringLiteral("&Graph"));
     mnuGraphGroup->addAction(mnuGraphShow);
     mnuGraphGroup->addAction(mnuGraphCloseActive);
     mnuGraphGroup->addAction(mnuGraphAdd);
     mnuGraphGroup->addAction(mnuGraphCloseAll);
     mnuGraphGroup->addAction(mnuGraphCloseAllExceptActive);
 
-    mnuTools = menuBar()->addMenu(QStringLiteral("Tools"));
-    mnuSession = mnuTools->addMenu(QStringLiteral("Session"));
+    mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    mnuSession = mnuTools->addMenu(QStringLiteral("&Session"));
     mnuSession->addAction(mnuSetLapTimes);
     mnuSession->addAction(mnuSetLapsStartRow);
-    mnuChart = mnuTools->addMenu(QStringLiteral("Graph"));
+    mnuChart = mnuTools->addMenu(QStringLiteral("&Graph"));
     mnuChart->addAction(mnuLineWidth);
     mnuChart->addAction(mnuLineWidthAll);
     mnuChart->addAction(mnuGraphType);
     mnuChart->addAction(mnuBGColor);
-    mnuTractionCircle = mnuTools->addMenu(QStringLiteral("Traction Circle"));
+    mnuTractionCircle = mnuTools->addMenu(QStringLiteral("T&raction Circle"));
     mnuTractionCircle->addAction(mnuTractionCircleLineWidth);
 
-    mnuHelp = menuBar()->addMenu(QStringLiteral("Help"));
+    mnuWindow = menuBar()->addMenu(QStringLiteral("&Window"));
+    mnuWindow->addAction(mnuNextWindow);
+    mnuWindow->addAction(mnuPreviousWindow);
+    mnuWindow->addAction(mnuCloseChartWindow);
+
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelp->addAction(mnuHelpContents);
     mnuHelp->addAction(mnuAbout);
 }
 
 void frmEnvironmentMDI::CreateStatusBar() {
     StatusBar1 = std::make_unique<StatusBarPanels>(*statusBar());
+}
+
+void frmEnvironmentMDI::CloseActiveChartWindow() {
+    // Only chart windows: the panel is closed from the View menu, not by a stray Ctrl+W.
+    QMdiSubWindow* active = mdiArea->activeSubWindow();
+    if (active && dynamic_cast<IGraphWindow*>(active))
+        active->close();
 }
 
 void frmEnvironmentMDI::closeEvent(QCloseEvent* event) {

@@ -72,7 +72,12 @@ public:
     QAction* mnuBGColor;
     QMenu* mnuTractionCircle;
     QAction* mnuTractionCircleLineWidth;
+    QMenu* mnuWindow;
+    QAction* mnuNextWindow;
+    QAction* mnuPreviousWindow;
+    QAction* mnuCloseChartWindow;
     QMenu* mnuHelp;
+    QAction* mnuHelpContents;
     QAction* mnuAbout;
 
     // The environment panel while it is loaded, else null.
@@ -94,6 +99,7 @@ private:
     void CreateActions();
     void CreateMenus();
     void CreateStatusBar();
+    void CloseActiveChartWindow();
     // Runs a command that needs the environment, showing the panel first when it is closed.
     template <typename Command> void WithPanel(Command&& command);
 

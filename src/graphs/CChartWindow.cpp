@@ -85,6 +85,11 @@ QString CChartWindow::Caption() const {
 void CChartWindow::Caption(const QString& caption) {
     EnsureLoaded();
     setWindowTitle(caption);
+    // What a screen reader announces for the chart: "Graph 1", "Traction Circle 1".
+    QString spoken = caption;
+    spoken.replace(QStringLiteral(" - "), QStringLiteral(" "));
+    if (chart_)
+        chart_->setAccessibleName(spoken);
 }
 
 void CChartWindow::SetGraphNumber(std::int16_t number) {
