@@ -1,13 +1,16 @@
 #include "diagnostics/MDebug.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace MDebug {
 namespace {
 Capture* activeCapture = nullptr;
-}
+std::mutex sink; // a session file is read on a thread of its own while the window goes on
+} // namespace
 
 void Record(Channel channel, std::string_view text) {
+    const std::lock_guard<std::mutex> lock(sink);
     if (activeCapture) {
         activeCapture->messages_.push_back(Message{channel, std::string(text)});
         return;

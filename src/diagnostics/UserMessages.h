@@ -45,4 +45,22 @@ private:
     IMessagePresenter* previous_;
 };
 
+// Work off the user interface thread must not show boxes. While one of these lives, the boxes that
+// its own thread shows are kept; Replay shows them (call it on the user interface thread).
+class Deferred {
+public:
+    Deferred();
+    ~Deferred();
+    Deferred(const Deferred&) = delete;
+    Deferred& operator=(const Deferred&) = delete;
+    // Moves the kept boxes out, for the thread that will show them.
+    std::vector<Recorder::Box> Take();
+    static void Replay(const std::vector<Recorder::Box>& boxes);
+
+private:
+    friend void Show(MessageIcon icon, std::string_view text, std::string_view title);
+    std::vector<Recorder::Box> boxes_;
+    Deferred* previous_;
+};
+
 } // namespace UserMessages

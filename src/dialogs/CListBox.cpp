@@ -1,5 +1,6 @@
 #include "dialogs/CListBox.h"
 
+#include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -148,4 +149,11 @@ void CListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CListBox::keyPressEvent(QKeyEvent* event) {
     UserInput([&] { QListWidget::keyPressEvent(event); });
+}
+
+// An override runs only while the list is whole: the focus event that its destruction sends
+// reaches the base class alone.
+void CListBox::focusOutEvent(QFocusEvent* event) {
+    QListWidget::focusOutEvent(event);
+    emit LostFocus();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
 
@@ -14,7 +15,8 @@ class QMouseEvent;
 //
 // Clicked is emitted once for every click of the user (whether or not it changed the selection),
 // once after each keyboard event that changed the selection, and once for every
-// Selected(index, value) made by code, exactly as a click would run it. Filling, clearing,
+// Selected(index, value) made by code, exactly as a click would run it. LostFocus is emitted when
+// the list loses the keyboard focus, though not while it is being destroyed. Filling, clearing,
 // removing entries and SelectOnly are quiet. Entry texts are bytes: shown as UTF-8 when they are
 // valid UTF-8, as Latin-1 otherwise, and read back exactly as they were put in.
 //
@@ -50,6 +52,7 @@ public:
 
 signals:
     void Clicked();
+    void LostFocus();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -57,6 +60,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // Runs one input event and emits Clicked once when it changed the selection.

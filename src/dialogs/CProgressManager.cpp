@@ -1,7 +1,7 @@
 #include "dialogs/CProgressManager.h"
 
-#include "diagnostics/MDebug.h"
-#include "dialogs/DialogContext.h"
+#include "dialogs/GuardedCall.h"
+#include "dialogs/IDialogHost.h"
 #include "dialogs/MWait.h"
 #include "dialogs/frmProgress.h"
 #include "platform/TextCodec.h"
@@ -14,32 +14,28 @@
 #include <QProgressBar>
 
 #include <algorithm>
-#include <exception>
+#include <functional>
 
 namespace {
 
 // A title bar without close, minimize or maximize buttons.
 constexpr Qt::WindowFlags NoControlBox = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
+void Guarded(const char* operation, const std::function<void()>& action) {
+    GuardedCall("CProgressManager", operation, action);
+}
+
 } // namespace
 
-CProgressManager::CProgressManager()
+CProgressManager::CProgressManager(IDialogHost& host)
     : caption_(frmProgress::InitialCaption), label_(frmProgress::InitialLabel),
       filename_(frmProgress::InitialFilename), min_(frmProgress::InitialMin), max_(frmProgress::InitialMax),
-      value_(frmProgress::InitialMin) {}
+      value_(frmProgress::InitialMin), host_(host) {}
 
 CProgressManager::~CProgressManager() {
     // Windows outlive no application: after it has gone there is nothing left to close.
     if (QApplication::instance())
         Finish();
-}
-
-void CProgressManager::Guarded(const char* operation, const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        MDebug::ErrorMessage(std::string("CProgressManager::") + operation + " - " + error.what());
-    }
 }
 
 void CProgressManager::EnsureLoaded() {
@@ -48,7 +44,7 @@ void CProgressManager::EnsureLoaded() {
     // A child window closed from outside (the area closing all of them) may leave its frame.
     delete window_;
     auto* form = new frmProgress;
-    if (QMdiArea* area = DialogContext::MdiArea()) {
+    if (QMdiArea* area = host_.MdiArea()) {
         QMdiSubWindow* child = area->addSubWindow(form, NoControlBox);
         child->setSystemMenu(nullptr);
         child->resize(Twips::ToPixelsX(frmProgress::WindowWidth),

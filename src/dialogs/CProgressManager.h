@@ -3,9 +3,9 @@
 #include <QPointer>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
+class IDialogHost;
 class frmProgress;
 class QWidget;
 
@@ -14,11 +14,11 @@ class QWidget;
 // takes all the stored values, so it always shows what the properties read. The stored values
 // start as the window's own: "Loading Data...", "File:", "Filename", 0 to 100, at 0, blocks.
 //
-// The window is a child window of the main window's child window area when there is one
-// (DialogContext::MdiArea), otherwise a small tool window of its own.
+// The window is a child window of the host's child window area when it has one, otherwise a small
+// tool window of its own.
 class CProgressManager {
 public:
-    CProgressManager();
+    explicit CProgressManager(IDialogHost& host);
     // The same as Finish.
     ~CProgressManager();
     CProgressManager(const CProgressManager&) = delete;
@@ -56,7 +56,6 @@ public:
 private:
     void EnsureLoaded();
     void ApplyRange();
-    void Guarded(const char* operation, const std::function<void()>& action);
 
     std::string caption_;
     std::string label_;
@@ -65,6 +64,7 @@ private:
     std::int16_t max_;
     std::int16_t value_;
     bool smooth_ = false;
+    IDialogHost& host_;
     QPointer<frmProgress> form_;
     QPointer<QWidget> window_;
 };

@@ -1,10 +1,10 @@
 #include "dialogs/frmDisplayChannels.h"
 
-#include "diagnostics/MDebug.h"
 #include "dialogs/CListBox.h"
 #include "dialogs/CListManager.h"
-#include "dialogs/DialogContext.h"
 #include "dialogs/DialogControls.h"
+#include "dialogs/GuardedCall.h"
+#include "dialogs/IDialogHost.h"
 #include "platform/Twips.h"
 
 #include <QEvent>
@@ -17,8 +17,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <exception>
-
 namespace {
 
 using DialogControls::BoldLabel;
@@ -29,6 +27,10 @@ constexpr int WindowLeft = 3000;
 constexpr int WindowTop = 3000;
 constexpr int WindowWidth = 8050;
 constexpr int WindowHeight = 9180;
+
+void Guarded(const char* operation, const std::function<void()>& handler) {
+    GuardedCall("frmDisplayChannels", operation, handler);
+}
 
 } // namespace
 
@@ -96,20 +98,24 @@ void frmDisplayChannels::Load() {
     BuildControls(client);
     window_ = window;
 
-    if (QMdiArea* area = DialogContext::MdiArea())
+    if (QMdiArea* area = host_ ? host_->MdiArea() : nullptr)
         area->addSubWindow(window, window->windowFlags());
     window->setGeometry(Twips::ToPixelsX(WindowLeft), Twips::ToPixelsY(WindowTop),
                         Twips::ToPixelsX(WindowWidth), Twips::ToPixelsY(WindowHeight));
 
     window->installEventFilter(this);
     connect(window, &QMdiSubWindow::aboutToActivate, this, [this] { TrimAvailableList(); });
+    // Destroyed without closing (its area went first): only the addresses are compared, the
+    // window is no whole object any more.
     connect(window, &QObject::destroyed, this, [this, window] {
-        if (window_ == nullptr || window_ == window)
+        if (window_ == window)
             Unloaded();
     });
 }
 
 void frmDisplayChannels::Unloaded() {
+    if (lstDisplayedChannels)
+        lstDisplayedChannels->disconnect(this);
     window_ = nullptr;
     Label1 = Label2 = lblAvailable = lblDisplayed = nullptr;
     Frame1 = nullptr;
@@ -172,7 +178,9 @@ void frmDisplayChannels::BuildControls(QWidget* client) {
     clientLayout->addWidget(Frame1, 1);
     clientLayout->addLayout(closeButtons);
 
-    lstDisplayedChannels->installEventFilter(this);
+    connect(lstDisplayedChannels, &CListBox::LostFocus, this, [this] {
+        Guarded("lstDisplayedChannels_LostFocus", [this] { lstDisplayedChannels_LostFocus(); });
+    });
     connect(lstAvailableChannels, &CListBox::Clicked, this,
             [this] { Guarded("lstAvailableChannels_Click", [this] { lstAvailableChannels_Click(); }); });
     connect(lstDisplayedChannels, &CListBox::Clicked, this,
@@ -195,17 +203,12 @@ void frmDisplayChannels::BuildControls(QWidget* client) {
 }
 
 bool frmDisplayChannels::eventFilter(QObject* watched, QEvent* event) {
-    if (window_ && watched == window_ && event->type() == QEvent::Close) {
-        // The close box, OK and Cancel all end here; the window deletes itself afterwards.
-        QMdiSubWindow* window = window_;
-        window->removeEventFilter(this);
-        if (lstDisplayedChannels)
-            lstDisplayedChannels->removeEventFilter(this);
+    // The close box, OK and Cancel all end here; the window deletes itself afterwards. The type
+    // is checked first: a window being destroyed still sends events, but never a Close.
+    if (event->type() == QEvent::Close && window_ && watched == window_) {
+        window_->removeEventFilter(this);
         Unloaded();
-        return false;
     }
-    if (lstDisplayedChannels && watched == lstDisplayedChannels && event->type() == QEvent::FocusOut)
-        Guarded("lstDisplayedChannels_LostFocus", [this] { lstDisplayedChannels_LostFocus(); });
     return QObject::eventFilter(watched, event);
 }
 
@@ -245,6 +248,14 @@ void frmDisplayChannels::MoveSelectedChannels(CListBox& from, CListBox& to) {
     cmdRemoveChannels->setEnabled(false);
 }
 
+void frmDisplayChannels::cmdAddChannels_Click() {
+    MoveSelectedChannels(*lstAvailableChannels, *lstDisplayedChannels);
+}
+
+void frmDisplayChannels::cmdRemoveChannels_Click() {
+    MoveSelectedChannels(*lstDisplayedChannels, *lstAvailableChannels);
+}
+
 void frmDisplayChannels::cmdMoveUp_Click() {
     CListManager().MoveItemUp(*lstDisplayedChannels);
 }
@@ -277,12 +288,4 @@ std::vector<std::string> frmDisplayChannels::Entries(const CListBox& list) {
     for (int i = 0; i < list.ListCount(); ++i)
         entries.push_back(list.List(i));
     return entries;
-}
-
-void frmDisplayChannels::Guarded(const char* operation, const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        MDebug::ErrorMessage(std::string("frmDisplayChannels::") + operation + " - " + error.what());
-    }
 }

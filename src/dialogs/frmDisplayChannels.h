@@ -11,6 +11,7 @@
 #include <vector>
 
 class CListBox;
+class IDialogHost;
 class QEvent;
 class QGroupBox;
 class QLabel;
@@ -21,7 +22,7 @@ class QWidget;
 // The display channels dialog: which channels the environment panel offers, and in which order.
 // The channels of all loaded sessions that are not offered ("Available:", kept sorted) stand
 // beside the offered ones ("Displayed:"). Unlike the other dialogs it is a child window of the
-// main window (DialogContext::MdiArea()) and not modal.
+// main window (the host's child window area) and not modal.
 //
 // One object serves the whole run. Each opening loads a fresh window; OK, Cancel and the close
 // box unload it. OK hands a new collection of the displayed names to OnApply; Cancel and the
@@ -33,6 +34,10 @@ public:
 
     explicit frmDisplayChannels(ApplyHandler onApply = {}, QObject* parent = nullptr);
     ~frmDisplayChannels() override;
+
+    // The main window whose child window area the window opens in, while the panel is loaded;
+    // null when there is none (the window then stands alone).
+    void Host(IDialogHost* host) { host_ = host; }
 
     // Loads the window, lists the known channels (sorted) and the displayed ones (in collection
     // order) and shows it without waiting. While the window is open it only brings it to the
@@ -53,34 +58,35 @@ public:
     ApplyHandler OnApply;
 
     // The controls; null while the window is not loaded.
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QLabel* lblAvailable = nullptr;
-    CListBox* lstAvailableChannels = nullptr;
-    QPushButton* cmdAddChannels = nullptr;
-    QPushButton* cmdRemoveChannels = nullptr;
-    QLabel* lblDisplayed = nullptr;
-    CListBox* lstDisplayedChannels = nullptr;
-    QPushButton* cmdMoveUp = nullptr;
-    QPushButton* cmdMoveDown = nullptr;
-    QPushButton* cmdCancel = nullptr;
-    QPushButton* cmdSave = nullptr;
+    QPointer<QLabel> Label1;
+    QPointer<QLabel> Label2;
+    QPointer<QGroupBox> Frame1;
+    QPointer<QLabel> lblAvailable;
+    QPointer<CListBox> lstAvailableChannels;
+    QPointer<QPushButton> cmdAddChannels;
+    QPointer<QPushButton> cmdRemoveChannels;
+    QPointer<QLabel> lblDisplayed;
+    QPointer<CListBox> lstDisplayedChannels;
+    QPointer<QPushButton> cmdMoveUp;
+    QPointer<QPushButton> cmdMoveDown;
+    QPointer<QPushButton> cmdCancel;
+    QPointer<QPushButton> cmdSave;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Load();
-    // Forgets the window and its controls; the window deletes itself once closed.
+    // Forgets the window and its controls, and hears no more from them: the window deletes
+    // itself once closed, and may still move the focus meanwhile.
     void Unloaded();
     void BuildControls(QWidget* client);
 
     void lstAvailableChannels_Click();
     void lstDisplayedChannels_Click();
     void lstDisplayedChannels_LostFocus();
-    void cmdAddChannels_Click() { MoveSelectedChannels(*lstAvailableChannels, *lstDisplayedChannels); }
-    void cmdRemoveChannels_Click() { MoveSelectedChannels(*lstDisplayedChannels, *lstAvailableChannels); }
+    void cmdAddChannels_Click();
+    void cmdRemoveChannels_Click();
     void cmdMoveUp_Click();
     void cmdMoveDown_Click();
     void cmdSave_Click();
@@ -88,8 +94,9 @@ private:
 
     void MoveSelectedChannels(CListBox& from, CListBox& to);
     static std::vector<std::string> Entries(const CListBox& list);
-    // Runs a handler so that no failure reaches the event loop.
-    void Guarded(const char* operation, const std::function<void()>& handler);
 
-    QPointer<QMdiSubWindow> window_;
+    // Forgotten when the window closes or is destroyed; nothing reads it while it is being
+    // destroyed.
+    QMdiSubWindow* window_ = nullptr;
+    IDialogHost* host_ = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "dialogs/frmLapTimes.h"
 
 #include "common/NumberConversion.h"
-#include "diagnostics/MDebug.h"
 #include "dialogs/CListBox.h"
 #include "dialogs/CListManager.h"
 #include "dialogs/DialogControls.h"
@@ -20,11 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <exception>
 #include <stdexcept>
 
 namespace {
@@ -73,7 +70,7 @@ std::string LapTime(const QString& entry) {
         return {};
     QString decimal = entry;
     decimal.replace(QLatin1Char(','), QLatin1Char('.'));
-    std::string formatted = CUtils::FormatSingleDecimal(decimal.toStdString());
+    std::string formatted = CUtils::FormatSingleDecimal(TextCodec::ToFileText(decimal));
     const auto seconds = NumberConversion::ToDouble(formatted);
     if (!seconds || !(*seconds > 0.0) || *seconds > LongestLapTime)
         return {};
@@ -117,11 +114,11 @@ std::string Word(const std::string& entry, int n) {
 } // namespace
 
 frmLapTimes::frmLapTimes(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : CDialogBase("frmLapTimes",
+                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint,
+                  parent) {
     setWindowTitle(QStringLiteral("Lap Times"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
 }
 
 frmLapTimes::~frmLapTimes() = default;
@@ -142,13 +139,8 @@ std::optional<LapTimesList> frmLapTimes::DisplayDialog() {
     EnsureLoaded();
     const LapTimesList given = arsLapTimes_;
     const std::int32_t givenNextLapNumber = nextLapNumber_;
-    if (OnShown) {
-        QTimer::singleShot(0, this, [this, hook = OnShown] { hook(*this); });
-    }
     txtNewLap->setFocus();
-    const bool accepted = exec() == QDialog::Accepted;
-    Unload();
-    if (!accepted) {
+    if (!RunModal()) {
         arsLapTimes_ = given;
         nextLapNumber_ = givenNextLapNumber;
         return std::nullopt;
@@ -162,8 +154,10 @@ void frmLapTimes::focusInEvent(QFocusEvent* event) {
         txtNewLap->setFocus();
 }
 
+// The event type is checked first: the box gets events while it is being destroyed, and only a
+// key press is sure to reach a whole one.
 bool frmLapTimes::eventFilter(QObject* watched, QEvent* event) {
-    if (txtNewLap && watched == txtNewLap && event->type() == QEvent::KeyPress &&
+    if (event->type() == QEvent::KeyPress && txtNewLap && watched == txtNewLap.data() &&
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
         Guarded("txtNewLap_Paste", [this] { txtNewLap_Paste(); });
         return true;
@@ -171,13 +165,8 @@ bool frmLapTimes::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void frmLapTimes::EnsureLoaded() {
-    if (!IsLoaded())
-        Load();
-}
-
-void frmLapTimes::Load() {
-    BuildControls();
+void frmLapTimes::Load(QWidget& body) {
+    BuildControls(body);
     move(Twips::ToPixelsX(WindowLeft), Twips::ToPixelsY(WindowTop));
     setFixedSize(Twips::ToPixelsX(WindowWidth), Twips::ToPixelsY(WindowHeight));
     nextLapNumber_ = 1;
@@ -185,34 +174,19 @@ void frmLapTimes::Load() {
     txtNewLap->setFocus();
 }
 
-void frmLapTimes::Unload() {
-    hide();
-    delete body_;
-    body_ = nullptr;
-    lblSessionHeading = lblInfo1 = lblInfo2 = lblEnterNewLap = lblModifyLap = lblLapsList = lblDeleteLaps =
-        nullptr;
-    Frame1 = nullptr;
-    txtNewLap = nullptr;
-    cmdAddLap = cmdModifyLap = cmdMoveUp = cmdMoveDown = cmdDeleteLaps = cmdCancel = cmdOK = nullptr;
-    lstLapTimes = nullptr;
-}
-
-void frmLapTimes::BuildControls() {
-    body_ = new QWidget(this);
-    layout()->addWidget(body_);
-
-    lblSessionHeading = new QLabel(QStringLiteral("Session "), body_);
+void frmLapTimes::BuildControls(QWidget& body) {
+    lblSessionHeading = new QLabel(QStringLiteral("Session "), &body);
     QFont headingFont = lblSessionHeading->font();
     headingFont.setBold(true);
     headingFont.setPointSizeF(9.75);
     lblSessionHeading->setFont(headingFont);
-    lblInfo1 = new QLabel(QStringLiteral("Please enter your lap-times for the session."), body_);
+    lblInfo1 = new QLabel(QStringLiteral("Please enter your lap-times for the session."), &body);
     lblInfo2 = new QLabel(
         QStringLiteral("Lap times will be rounded to nearest hundredth of a second - e.g.: 14.627 --> 14.63"),
-        body_);
+        &body);
     lblInfo2->setWordWrap(true);
 
-    Frame1 = new QGroupBox(QStringLiteral("Hit 'Enter' key to add lap (or click 'Add' button)"), body_);
+    Frame1 = new QGroupBox(QStringLiteral("Hit 'Enter' key to add lap (or click 'Add' button)"), &body);
     lblEnterNewLap = BoldLabel(QStringLiteral("Enter laps here:"), Frame1);
     txtNewLap = new QLineEdit(Frame1);
     txtNewLap->setMaxLength(EntryBoxMaxLength);
@@ -243,10 +217,10 @@ void frmLapTimes::BuildControls() {
     frameLayout->addWidget(lblDeleteLaps);
     frameLayout->addWidget(cmdDeleteLaps);
 
-    lblLapsList = BoldLabel(QStringLiteral("Laps:"), body_);
-    lstLapTimes = new CListBox(body_);
-    cmdMoveUp = Button(QStringLiteral("Move Up"), body_);
-    cmdMoveDown = Button(QStringLiteral("Move Down"), body_);
+    lblLapsList = BoldLabel(QStringLiteral("Laps:"), &body);
+    lstLapTimes = new CListBox(&body);
+    cmdMoveUp = Button(QStringLiteral("Move Up"), &body);
+    cmdMoveDown = Button(QStringLiteral("Move Down"), &body);
     auto* moveButtons = new QHBoxLayout;
     moveButtons->addWidget(cmdMoveUp);
     moveButtons->addWidget(cmdMoveDown);
@@ -255,14 +229,14 @@ void frmLapTimes::BuildControls() {
     listLayout->addWidget(lstLapTimes, 1);
     listLayout->addLayout(moveButtons);
 
-    cmdCancel = Button(QStringLiteral("Cancel"), body_);
-    cmdOK = Button(QStringLiteral("OK"), body_);
+    cmdCancel = Button(QStringLiteral("Cancel"), &body);
+    cmdOK = Button(QStringLiteral("OK"), &body);
     auto* closeButtons = new QHBoxLayout;
     closeButtons->addStretch(1);
     closeButtons->addWidget(cmdOK);
     closeButtons->addWidget(cmdCancel);
 
-    auto* grid = new QGridLayout(body_);
+    auto* grid = new QGridLayout(&body);
     grid->addWidget(lblSessionHeading, 0, 0, 1, 2);
     grid->addWidget(lblInfo1, 1, 0, 1, 2);
     grid->addWidget(lblInfo2, 2, 0, 1, 2);
@@ -291,14 +265,6 @@ void frmLapTimes::BuildControls() {
             [this] { Guarded("cmdMoveDown_Click", [this] { cmdMoveDown_Click(); }); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-}
-
-void frmLapTimes::Guarded(const char* operation, const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        MDebug::ErrorMessage(std::string("frmLapTimes::") + operation + " - " + error.what());
-    }
 }
 
 void frmLapTimes::EntryText(const std::string& text) {

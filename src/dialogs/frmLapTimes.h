@@ -1,13 +1,13 @@
 #pragma once
 
+#include "dialogs/CDialogBase.h"
 #include "session/SessionLinks.h"
 
-#include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,10 +21,9 @@ class QLineEdit;
 class QPushButton;
 
 // The lap times dialog: the user types, corrects, deletes and reorders the lap times of one
-// session. One object serves the whole run; its fields (the lap times, the next lap number,
-// the session number) outlive the window. The controls exist only while the window is loaded:
-// the first touch of a control (the heading, the lap times) loads it, and closing it by OK,
-// Cancel or the close box unloads it, so every opening starts from the controls' initial state.
+// session. Its fields (the lap times, the next lap number, the session number) outlive the
+// window; setting the heading or the lap times loads it, and closing it by OK, Cancel or the
+// close box unloads it.
 //
 // Lap times are kept as in the session: element 0 is lap 1. An empty element is a lap without
 // a time; it is not listed and its number is skipped.
@@ -33,7 +32,7 @@ class QPushButton;
 // blanks, tabs, ";" or line breaks, with "." or "," before the decimals. A lap time is a plain
 // decimal number of seconds above 0 and at most 3600; when any entry is not, the whole input is
 // refused and nothing of it is added.
-class frmLapTimes : public QDialog, public ILapTimesDialog {
+class frmLapTimes : public CDialogBase, public ILapTimesDialog {
     Q_OBJECT
 public:
     // Lap numbers are 16-bit: a lap beyond this one is refused.
@@ -57,40 +56,33 @@ public:
     std::int32_t NextLapNumber() const { return nextLapNumber_; }
     // Lap numbers of the entries selected at the last selection change, in list order.
     const std::vector<std::int16_t>& SelectedLapNumbers() const { return selectedLapNumbers_; }
-    bool IsLoaded() const { return lstLapTimes != nullptr; }
-
-    // Runs right after the window is shown by DisplayDialog, inside its modal loop: tests type,
-    // click and close the dialog from here.
-    static inline std::function<void(frmLapTimes&)> OnShown;
 
     // The controls; null while the window is not loaded.
-    QLabel* lblSessionHeading = nullptr;
-    QLabel* lblInfo1 = nullptr;
-    QLabel* lblInfo2 = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QLabel* lblEnterNewLap = nullptr;
-    QLineEdit* txtNewLap = nullptr;
-    QPushButton* cmdAddLap = nullptr;
-    QPushButton* cmdModifyLap = nullptr;
-    QLabel* lblModifyLap = nullptr;
-    QLabel* lblLapsList = nullptr;
-    CListBox* lstLapTimes = nullptr;
-    QPushButton* cmdMoveUp = nullptr;
-    QPushButton* cmdMoveDown = nullptr;
-    QLabel* lblDeleteLaps = nullptr;
-    QPushButton* cmdDeleteLaps = nullptr;
-    QPushButton* cmdCancel = nullptr;
-    QPushButton* cmdOK = nullptr;
+    QPointer<QLabel> lblSessionHeading;
+    QPointer<QLabel> lblInfo1;
+    QPointer<QLabel> lblInfo2;
+    QPointer<QGroupBox> Frame1;
+    QPointer<QLabel> lblEnterNewLap;
+    QPointer<QLineEdit> txtNewLap;
+    QPointer<QPushButton> cmdAddLap;
+    QPointer<QPushButton> cmdModifyLap;
+    QPointer<QLabel> lblModifyLap;
+    QPointer<QLabel> lblLapsList;
+    QPointer<CListBox> lstLapTimes;
+    QPointer<QPushButton> cmdMoveUp;
+    QPointer<QPushButton> cmdMoveDown;
+    QPointer<QLabel> lblDeleteLaps;
+    QPointer<QPushButton> cmdDeleteLaps;
+    QPointer<QPushButton> cmdCancel;
+    QPointer<QPushButton> cmdOK;
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void EnsureLoaded();
-    void Load();
-    void Unload();
-    void BuildControls();
+    void Load(QWidget& body) override;
+    void BuildControls(QWidget& body);
 
     void lstLapTimes_Click();
     void txtNewLap_Change();
@@ -114,12 +106,9 @@ private:
     void MoveLap(bool up);
     std::int32_t LapNumberAfterLast() const;
     void EntryText(const std::string& text);
-    // Runs a handler so that no failure reaches the event loop.
-    void Guarded(const char* operation, const std::function<void()>& handler);
 
     LapTimesList arsLapTimes_;
     std::int32_t nextLapNumber_ = 1;
     std::vector<std::int16_t> selectedLapNumbers_;
     std::int16_t sessionNumber_ = 0;
-    QWidget* body_ = nullptr; // owns every control while the window is loaded
 };

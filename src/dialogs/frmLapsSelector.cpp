@@ -1,9 +1,7 @@
 #include "dialogs/frmLapsSelector.h"
 
-#include "diagnostics/MDebug.h"
 #include "dialogs/CListBox.h"
 #include "dialogs/CListManager.h"
-#include "dialogs/DialogContext.h"
 #include "dialogs/DialogControls.h"
 #include "platform/Twips.h"
 
@@ -12,10 +10,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include <exception>
 #include <string>
 
 namespace {
@@ -32,11 +28,11 @@ constexpr int WindowHeight = 6300;
 } // namespace
 
 frmLapsSelector::frmLapsSelector(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : CDialogBase("frmLapsSelector",
+                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint,
+                  parent) {
     setWindowTitle(QStringLiteral("Select Displayed Laps"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
 }
 
 frmLapsSelector::~frmLapsSelector() = default;
@@ -55,46 +51,22 @@ frmLapsSelector::DisplayDialog(const std::vector<std::string>& arsDisplayedListI
         cmdRemoveAllLaps->setEnabled(lstDisplayedLaps->ListCount() > 0);
         cmdAddAllLaps->setEnabled(lstAllAvailableLaps->ListCount() > 0);
     });
-    if (OnShown) {
-        QTimer::singleShot(0, this, [this, hook = OnShown] { hook(*this); });
-    }
-    exec();
-    Unload();
+    RunModal(); // OK stores the result before it closes the window
     return arsResult_;
 }
 
-void frmLapsSelector::EnsureLoaded() {
-    if (!IsLoaded())
-        Load();
-}
-
-void frmLapsSelector::Load() {
-    BuildControls();
-    const int left =
-        static_cast<int>(WindowLeftShare * (DialogContext::PanelLeft() + DialogContext::PanelWidth()));
+void frmLapsSelector::Load(QWidget& body) {
+    BuildControls(body);
+    const int left = static_cast<int>(WindowLeftShare * (PanelLeft() + PanelWidth()));
     move(Twips::ToPixelsX(left), Twips::ToPixelsY(WindowTop));
     setFixedSize(Twips::ToPixelsX(WindowWidth), Twips::ToPixelsY(WindowHeight));
     lstAllAvailableLaps->Clear();
     lstDisplayedLaps->Clear();
 }
 
-void frmLapsSelector::Unload() {
-    hide();
-    delete body_;
-    body_ = nullptr;
-    Label1 = Label3 = Label4 = nullptr;
-    frameLapsLists = nullptr;
-    lstAllAvailableLaps = lstDisplayedLaps = nullptr;
-    cmdAddLaps = cmdAddAllLaps = cmdRemoveLaps = cmdRemoveAllLaps = cmdMoveUp = cmdMoveDown = nullptr;
-    cmdCancel = cmdOK = nullptr;
-}
-
-void frmLapsSelector::BuildControls() {
-    body_ = new QWidget(this);
-    layout()->addWidget(body_);
-
-    Label1 = BoldLabel(QStringLiteral("Add or Remove laps from the 'Displayed' list."), body_);
-    frameLapsLists = new QGroupBox(QStringLiteral("Ctrl-click for multiple selections"), body_);
+void frmLapsSelector::BuildControls(QWidget& body) {
+    Label1 = BoldLabel(QStringLiteral("Add or Remove laps from the 'Displayed' list."), &body);
+    frameLapsLists = new QGroupBox(QStringLiteral("Ctrl-click for multiple selections"), &body);
 
     Label4 = BoldLabel(QStringLiteral("All Session Laps:"), frameLapsLists);
     lstAllAvailableLaps = new CListBox(frameLapsLists);
@@ -135,14 +107,14 @@ void frmLapsSelector::BuildControls() {
     frameLayout->setColumnStretch(2, 1);
     frameLayout->setRowStretch(1, 1);
 
-    cmdCancel = Button(QStringLiteral("Cancel"), body_);
-    cmdOK = Button(QStringLiteral("OK"), body_);
+    cmdCancel = Button(QStringLiteral("Cancel"), &body);
+    cmdOK = Button(QStringLiteral("OK"), &body);
     auto* closeButtons = new QHBoxLayout;
     closeButtons->addStretch(1);
     closeButtons->addWidget(cmdOK);
     closeButtons->addWidget(cmdCancel);
 
-    auto* bodyLayout = new QVBoxLayout(body_);
+    auto* bodyLayout = new QVBoxLayout(&body);
     bodyLayout->addWidget(Label1);
     bodyLayout->addWidget(frameLapsLists, 1);
     bodyLayout->addLayout(closeButtons);
@@ -241,12 +213,4 @@ void frmLapsSelector::cmdMoveDown_Click() {
 void frmLapsSelector::cmdOK_Click() {
     CListManager().SaveListToArray(*lstDisplayedLaps, arsResult_);
     close();
-}
-
-void frmLapsSelector::Guarded(const char* operation, const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        MDebug::ErrorMessage(std::string("frmLapsSelector::") + operation + " - " + error.what());
-    }
 }

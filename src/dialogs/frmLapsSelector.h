@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QDialog>
+#include "dialogs/CDialogBase.h"
 
-#include <functional>
+#include <QPointer>
+
 #include <string>
 #include <vector>
 
@@ -15,9 +16,9 @@ class QPushButton;
 // order. The laps not offered ("All Session Laps:") and the offered ones ("Displayed:") stand
 // side by side; the user moves laps between them and orders the displayed ones.
 //
-// One object serves the whole run; its result outlives the window. The controls exist only while
-// the window is loaded: filling the dialog loads it, and OK, Cancel or the close box unload it.
-class frmLapsSelector : public QDialog {
+// Its result outlives the window: filling the dialog loads it, and OK, Cancel or the close box
+// unload it.
+class frmLapsSelector : public CDialogBase {
     Q_OBJECT
 public:
     explicit frmLapsSelector(QWidget* parent = nullptr);
@@ -31,33 +32,26 @@ public:
                                            const std::vector<std::string>& arsAllAvailableListItems);
 
     const std::vector<std::string>& Result() const { return arsResult_; }
-    bool IsLoaded() const { return lstAllAvailableLaps != nullptr; }
-
-    // Runs right after the window is shown by DisplayDialog, inside its modal loop: tests click
-    // and close the dialog from here.
-    static inline std::function<void(frmLapsSelector&)> OnShown;
 
     // The controls; null while the window is not loaded.
-    QLabel* Label1 = nullptr;
-    QGroupBox* frameLapsLists = nullptr;
-    QLabel* Label4 = nullptr;
-    CListBox* lstAllAvailableLaps = nullptr;
-    QPushButton* cmdAddLaps = nullptr;
-    QPushButton* cmdAddAllLaps = nullptr;
-    QPushButton* cmdRemoveLaps = nullptr;
-    QPushButton* cmdRemoveAllLaps = nullptr;
-    QPushButton* cmdMoveUp = nullptr;
-    QPushButton* cmdMoveDown = nullptr;
-    QLabel* Label3 = nullptr;
-    CListBox* lstDisplayedLaps = nullptr;
-    QPushButton* cmdCancel = nullptr;
-    QPushButton* cmdOK = nullptr;
+    QPointer<QLabel> Label1;
+    QPointer<QGroupBox> frameLapsLists;
+    QPointer<QLabel> Label4;
+    QPointer<CListBox> lstAllAvailableLaps;
+    QPointer<QPushButton> cmdAddLaps;
+    QPointer<QPushButton> cmdAddAllLaps;
+    QPointer<QPushButton> cmdRemoveLaps;
+    QPointer<QPushButton> cmdRemoveAllLaps;
+    QPointer<QPushButton> cmdMoveUp;
+    QPointer<QPushButton> cmdMoveDown;
+    QPointer<QLabel> Label3;
+    QPointer<CListBox> lstDisplayedLaps;
+    QPointer<QPushButton> cmdCancel;
+    QPointer<QPushButton> cmdOK;
 
 private:
-    void EnsureLoaded();
-    void Load();
-    void Unload();
-    void BuildControls();
+    void Load(QWidget& body) override;
+    void BuildControls(QWidget& body);
 
     void lstAllAvailableLaps_Click();
     void lstDisplayedLaps_Click();
@@ -72,9 +66,6 @@ private:
 
     // Appends the texts to the receiving list, then removes them from the giving list by text.
     static void MoveLaps(CListBox& from, CListBox& to, const std::vector<std::string>& laps);
-    // Runs a handler so that no failure reaches the event loop.
-    void Guarded(const char* operation, const std::function<void()>& handler);
 
     std::vector<std::string> arsResult_;
-    QWidget* body_ = nullptr; // owns every control while the window is loaded
 };

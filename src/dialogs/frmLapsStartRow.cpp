@@ -3,7 +3,6 @@
 #include "diagnostics/MDebug.h"
 #include "dialogs/CListBox.h"
 #include "dialogs/CListManager.h"
-#include "dialogs/DialogContext.h"
 #include "dialogs/DialogControls.h"
 #include "graphs/CChartControl.h"
 #include "platform/TextCodec.h"
@@ -18,7 +17,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStringList>
-#include <QTimer>
 
 #include <exception>
 #include <limits>
@@ -94,7 +92,7 @@ template <typename Step> void LayoutStep(Step&& step) {
 
 } // namespace
 
-frmLapsStartRow::frmLapsStartRow(QWidget* parent) : QDialog(parent) {
+frmLapsStartRow::frmLapsStartRow(QWidget* parent) : CDialogBase("frmLapsStartRow", {}, parent) {
     setWindowTitle(QStringLiteral("Set Laps Start Row"));
     setSizeGripEnabled(true);
 }
@@ -109,57 +107,36 @@ std::optional<std::int32_t> frmLapsStartRow::DisplayDialog(const LapCollection& 
     StartRow_ = lLapsStartRow;
     dataStartRow_ = lDataStartRow;
     ShowLapsStartRowForm(cllLaps);
-    EnsureLoaded(); // also when filling failed before touching a control
-    if (OnShown) {
-        QTimer::singleShot(0, this, [this, hook = OnShown] { hook(*this); });
-    }
     hide();
-    const bool saved = exec() == QDialog::Accepted;
-    Unload();
-    if (!saved)
+    if (!RunModal()) // loads the window also when filling failed before touching a control
         return std::nullopt;
     return StartRow_;
 }
 
-void frmLapsStartRow::EnsureLoaded() {
-    if (!IsLoaded())
-        Load();
-}
-
-void frmLapsStartRow::Load() {
-    BuildControls();
-    const int left = static_cast<int>(WindowLeftShare * DialogContext::PanelWidth());
+void frmLapsStartRow::Load(QWidget& body) {
+    BuildControls(body);
+    const int left = static_cast<int>(WindowLeftShare * PanelWidth());
     move(Twips::ToPixelsX(left), Twips::ToPixelsY(WindowTop));
     resize(Twips::ToPixelsX(WindowWidth), Twips::ToPixelsY(WindowHeight));
     // A hidden window gets its resize event only when shown: lay out for the size now.
-    body_->setGeometry(rect());
+    body.setGeometry(rect());
     ResizeMe();
 }
 
-void frmLapsStartRow::Unload() {
-    hide();
-    delete body_;
-    body_ = nullptr;
-    Label1 = Label2 = nullptr;
-    frameDataList = nullptr;
-    lstSelectStartRow = nullptr;
-    cmdSaveLapsStart = cmdCancel = nullptr;
-    MSChart1 = nullptr;
+void frmLapsStartRow::Unloaded() {
     laps_.reset();
     SelectingFromList_ = false;
 }
 
-void frmLapsStartRow::BuildControls() {
-    body_ = new QWidget(this);
-    body_->setGeometry(rect());
-
+// The controls are placed by hand (twips), not by a layout.
+void frmLapsStartRow::BuildControls(QWidget& body) {
     Label2 = BoldLabel(
-        QStringLiteral("Click on the graph and/or scroll the list to determine the laps start row. "), body_);
+        QStringLiteral("Click on the graph and/or scroll the list to determine the laps start row. "), &body);
     SetPlace(Label2, Label2Place);
-    Label1 = BoldLabel(QStringLiteral("Then click 'Save Start Row' button."), body_);
+    Label1 = BoldLabel(QStringLiteral("Then click 'Save Start Row' button."), &body);
     SetPlace(Label1, Label1Place);
 
-    frameDataList = new QGroupBox(QStringLiteral("RPM"), body_);
+    frameDataList = new QGroupBox(QStringLiteral("RPM"), &body);
     frameDataList->setAutoFillBackground(true);
     QPalette grey = frameDataList->palette();
     grey.setColor(QPalette::Window, QColor(192, 192, 192));
@@ -174,7 +151,7 @@ void frmLapsStartRow::BuildControls() {
     cmdCancel = Button(QStringLiteral("Cancel"), frameDataList);
     SetPlace(cmdCancel, CancelPlace);
 
-    MSChart1 = new CChartControl(body_);
+    MSChart1 = new CChartControl(&body);
     SetPlace(MSChart1, ChartPlace);
     // A chart that cannot be filled shows nothing rather than the control's sample grid.
     MSChart1->ChartType(3); // 2D line
@@ -188,8 +165,6 @@ void frmLapsStartRow::BuildControls() {
     MSChart1->Data(std::numeric_limits<double>::quiet_NaN());
     MSChart1->RowLabel(QString());
     MSChart1->ColumnLabel(QString());
-
-    body_->show();
 
     // The chart reports the clicked point; the list selects the pressed entry before `pressed`
     // is emitted, for any mouse button.
@@ -339,15 +314,5 @@ void frmLapsStartRow::ResizeMe() {
 
 void frmLapsStartRow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (body_)
-        body_->setGeometry(rect());
     ResizeMe();
-}
-
-void frmLapsStartRow::Guarded(const char* operation, const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        MDebug::ErrorMessage(std::string("frmLapsStartRow::") + operation + " - " + error.what());
-    }
 }

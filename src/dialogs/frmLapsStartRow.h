@@ -1,11 +1,11 @@
 #pragma once
 
+#include "dialogs/CDialogBase.h"
 #include "session/SessionLinks.h"
 
-#include <QDialog>
+#include <QPointer>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,11 +23,11 @@ class QWidget;
 // list of rows, kept in step; the user picks the row at which lap 1 begins. List position k is
 // chart point k + 1 and session row data start row + k.
 //
-// One object serves the whole run; its fields outlive the window. The controls exist only while
-// the window is loaded: filling the dialog loads it, and Save, Cancel or the close box unload it.
+// Its fields outlive the window: filling the dialog loads it, and Save, Cancel or the close box
+// unload it.
 //
 // The session hands no graph object over (it has none), so the dialog holds none.
-class frmLapsStartRow : public QDialog, public ILapsStartRowDialog {
+class frmLapsStartRow : public CDialogBase, public ILapsStartRowDialog {
     Q_OBJECT
 public:
     explicit frmLapsStartRow(QWidget* parent = nullptr);
@@ -54,29 +54,23 @@ public:
     // While set, the chart's point notifications are ignored (the dialog itself selects a point).
     bool SelectingFromList() const { return SelectingFromList_; }
     void SelectingFromList(bool value) { SelectingFromList_ = value; }
-    bool IsLoaded() const { return lstSelectStartRow != nullptr; }
-
-    // Runs right after the window is shown by DisplayDialog, inside its modal loop: tests click
-    // and close the dialog from here.
-    static inline std::function<void(frmLapsStartRow&)> OnShown;
 
     // The controls; null while the window is not loaded.
-    QLabel* Label2 = nullptr;
-    QLabel* Label1 = nullptr;
-    QGroupBox* frameDataList = nullptr;
-    CListBox* lstSelectStartRow = nullptr;
-    QPushButton* cmdSaveLapsStart = nullptr;
-    QPushButton* cmdCancel = nullptr;
-    CChartControl* MSChart1 = nullptr;
+    QPointer<QLabel> Label2;
+    QPointer<QLabel> Label1;
+    QPointer<QGroupBox> frameDataList;
+    QPointer<CListBox> lstSelectStartRow;
+    QPointer<QPushButton> cmdSaveLapsStart;
+    QPointer<QPushButton> cmdCancel;
+    QPointer<CChartControl> MSChart1;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void EnsureLoaded();
-    void Load();
-    void Unload();
-    void BuildControls();
+    void Load(QWidget& body) override;
+    void Unloaded() override;
+    void BuildControls(QWidget& body);
 
     void ShowLapsStartRowForm(const LapCollection& cllLaps);
     void FillRowList(const std::vector<std::string_view>& values);
@@ -86,13 +80,10 @@ private:
     void cmdCancel_Click() { close(); }
     // The list position that stands for the start row; -1 when it has none.
     int StartRowPosition() const;
-    // Runs a handler so that no failure reaches the event loop.
-    void Guarded(const char* operation, const std::function<void()>& handler);
 
     std::int32_t StartRow_ = 0;
     std::int32_t dataStartRow_ = 0;
     std::vector<std::string> ChartChannels_{"RPM"};
     std::optional<LapCollection> laps_;
     bool SelectingFromList_ = false;
-    QWidget* body_ = nullptr; // owns every control while the window is loaded
 };

@@ -13,24 +13,18 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 frmSaveAs::frmSaveAs(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+    : CDialogBase("frmSaveAs",
+                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint,
+                  parent) {
     setWindowTitle(QStringLiteral("Save As..."));
     setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
 }
 
 frmSaveAs::~frmSaveAs() = default;
-
-void frmSaveAs::EnsureLoaded() {
-    if (!IsLoaded())
-        Load();
-}
 
 std::optional<frmSaveAs::Choice> frmSaveAs::DisplayDialog(const std::vector<std::string>& sessionEntries,
                                                           const QString& folder) {
@@ -43,11 +37,7 @@ std::optional<frmSaveAs::Choice> frmSaveAs::DisplayDialog(const std::vector<std:
     if (lstSessions->ListCount() == 1)
         lstSessions->SelectOnly({0});
     ShowTarget();
-    if (OnShown) {
-        QTimer::singleShot(0, this, [this, hook = OnShown] { hook(*this); });
-    }
-    exec();
-    Unload();
+    RunModal(); // Save stores the choice before it closes the window
     return choice_;
 }
 
@@ -87,11 +77,8 @@ void frmSaveAs::cmsSaveAs_Click() {
     close();
 }
 
-void frmSaveAs::Load() {
-    body_ = new QWidget(this);
-    layout()->addWidget(body_);
-
-    Frame1 = new QGroupBox(QStringLiteral("Save Session Details"), body_);
+void frmSaveAs::Load(QWidget& body) {
+    Frame1 = new QGroupBox(QStringLiteral("Save Session Details"), &body);
     Label2 = new QLabel(QStringLiteral("Select a Session to save as new file:"), Frame1);
     lstSessions = new CListBox(Frame1);
     Label1 = new QLabel(QStringLiteral("Enter new filename:"), Frame1);
@@ -102,9 +89,9 @@ void frmSaveAs::Load() {
     sessionLayout->addWidget(Label1);
     sessionLayout->addWidget(txtFilename);
 
-    Frame3 = new QGroupBox(QStringLiteral("Select folder"), body_);
+    Frame3 = new QGroupBox(QStringLiteral("Select folder"), &body);
     // Read-only by default: the view can neither rename nor remove anything.
-    folders_ = new QFileSystemModel(body_);
+    folders_ = new QFileSystemModel(&body);
     folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     Dir1 = new QListView(Frame3);
     Dir1->setModel(folders_);
@@ -120,7 +107,7 @@ void frmSaveAs::Load() {
     auto* folderLayout = new QVBoxLayout(Frame3);
     folderLayout->addWidget(Dir1);
 
-    Frame2 = new QGroupBox(QStringLiteral("Target Details"), body_);
+    Frame2 = new QGroupBox(QStringLiteral("Target Details"), &body);
     Label4 = new QLabel(QStringLiteral("Folder and filename to be saved:"), Frame2);
     QFont bold = Label4->font();
     bold.setBold(true);
@@ -130,8 +117,8 @@ void frmSaveAs::Load() {
     targetLayout->addWidget(Label4);
     targetLayout->addWidget(Label3);
 
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), body_);
-    cmsSaveAs = new QPushButton(QStringLiteral("Save"), body_);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), &body);
+    cmsSaveAs = new QPushButton(QStringLiteral("Save"), &body);
     cmdCancel->setAutoDefault(false);
     cmsSaveAs->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
@@ -139,7 +126,7 @@ void frmSaveAs::Load() {
     buttons->addWidget(cmdCancel);
     buttons->addWidget(cmsSaveAs);
 
-    auto* grid = new QGridLayout(body_);
+    auto* grid = new QGridLayout(&body);
     grid->addWidget(Frame1, 0, 0);
     grid->addWidget(Frame3, 0, 1);
     grid->addWidget(Frame2, 1, 0, 1, 2);
@@ -149,17 +136,4 @@ void frmSaveAs::Load() {
     connect(cmdCancel, &QPushButton::clicked, this, [this] { close(); });
     connect(cmsSaveAs, &QPushButton::clicked, this, [this] { cmsSaveAs_Click(); });
     connect(txtFilename, &QLineEdit::textChanged, this, [this] { ShowTarget(); });
-}
-
-void frmSaveAs::Unload() {
-    hide();
-    delete body_;
-    body_ = nullptr;
-    folders_ = nullptr;
-    Frame1 = Frame2 = Frame3 = nullptr;
-    Label1 = Label2 = Label3 = Label4 = nullptr;
-    lstSessions = nullptr;
-    txtFilename = nullptr;
-    Dir1 = nullptr;
-    cmdCancel = cmsSaveAs = nullptr;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "dialogs/CDialogBase.h"
 
-#include <functional>
+#include <QPointer>
+#include <QString>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,16 +21,13 @@ class QPushButton;
 // file name and picks a folder; Save hands the choice back (after asking before a file that is
 // already there would be replaced). The caller writes the file.
 //
-// One object serves the whole run. The controls exist only while the window is loaded;
-// DisplayDialog loads it, runs it modally and unloads it once it has closed.
-class frmSaveAs : public QDialog {
+// DisplayDialog loads the window, runs it modally and unloads it once it has closed.
+class frmSaveAs : public CDialogBase {
     Q_OBJECT
 public:
     explicit frmSaveAs(QWidget* parent = nullptr);
     ~frmSaveAs() override;
 
-    void EnsureLoaded();
-    bool IsLoaded() const { return body_ != nullptr; }
     struct Choice {
         std::string sessionEntry; // the chosen sessions list entry
         QString target;           // the full path of the new file
@@ -40,32 +39,27 @@ public:
     // The full path that Save would write to now; empty while no file name is typed.
     QString TargetPath() const;
 
-    // Runs right after the window is shown by DisplayDialog, inside its modal loop.
-    static inline std::function<void(frmSaveAs&)> OnShown;
-
     // The controls; null while the window is not loaded.
-    QGroupBox* Frame1 = nullptr;
-    QLabel* Label2 = nullptr;
-    CListBox* lstSessions = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* txtFilename = nullptr;
-    QGroupBox* Frame3 = nullptr;
+    QPointer<QGroupBox> Frame1;
+    QPointer<QLabel> Label2;
+    QPointer<CListBox> lstSessions;
+    QPointer<QLabel> Label1;
+    QPointer<QLineEdit> txtFilename;
+    QPointer<QGroupBox> Frame3;
     // The folders in the current folder; only displayed.
-    QListView* Dir1 = nullptr;
-    QGroupBox* Frame2 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label3 = nullptr;
-    QPushButton* cmdCancel = nullptr;
-    QPushButton* cmsSaveAs = nullptr;
+    QPointer<QListView> Dir1;
+    QPointer<QGroupBox> Frame2;
+    QPointer<QLabel> Label4;
+    QPointer<QLabel> Label3;
+    QPointer<QPushButton> cmdCancel;
+    QPointer<QPushButton> cmsSaveAs;
 
 private:
-    void Load();
-    void Unload();
+    void Load(QWidget& body) override;
     void ShowTarget();
     void cmsSaveAs_Click();
 
-    QWidget* body_ = nullptr; // owns every control while the window is loaded
-    QFileSystemModel* folders_ = nullptr;
+    QPointer<QFileSystemModel> folders_;
     QString folder_;
     std::optional<Choice> choice_;
 };

@@ -1,6 +1,5 @@
 #include "dialogs/frmSetProperty.h"
 
-#include "diagnostics/MDebug.h"
 #include "dialogs/CListBox.h"
 #include "dialogs/DialogControls.h"
 #include "graphs/CChartControl.h"
@@ -14,11 +13,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <exception>
 #include <optional>
 
 namespace {
@@ -50,20 +47,15 @@ std::optional<int> PositionNamed(const std::string& value, int count) {
 } // namespace
 
 frmSetProperty::frmSetProperty(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : CDialogBase("frmSetProperty",
+                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint,
+                  parent) {
     setWindowTitle(QStringLiteral("Set Property"));
     setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
 }
 
 frmSetProperty::~frmSetProperty() = default;
-
-void frmSetProperty::EnsureLoaded() {
-    if (!IsLoaded())
-        Load();
-}
 
 void frmSetProperty::SetReturnValue(const std::string& vData) {
     PropertyValue_ = vData;
@@ -86,41 +78,22 @@ void frmSetProperty::SetReturnValue(const std::string& vData) {
 
 std::string frmSetProperty::DisplayDialog() {
     EnsureLoaded();
-    if (OnShown) {
-        QTimer::singleShot(0, this, [this, hook = OnShown] { hook(*this); });
-    }
     if (!txtPropertyValue->isHidden())
         txtPropertyValue->setFocus();
     else if (!lstPropertyValue->isHidden())
         lstPropertyValue->setFocus();
-    exec();
-    Unload();
+    RunModal(); // Save stores the value before it closes the window
     return PropertyValue_;
 }
 
-void frmSetProperty::Load() {
-    BuildControls();
+void frmSetProperty::Load(QWidget& body) {
+    BuildControls(body);
     move(Twips::ToPixelsX(WindowLeft), Twips::ToPixelsY(WindowTop));
     setFixedSize(Twips::ToPixelsX(WindowWidth), Twips::ToPixelsY(WindowHeight));
 }
 
-void frmSetProperty::Unload() {
-    hide();
-    delete body_;
-    body_ = nullptr;
-    Frame1 = nullptr;
-    lblPropertyName = nullptr;
-    lstPropertyValue = nullptr;
-    txtPropertyValue = nullptr;
-    MSChart1 = nullptr;
-    cmdCancel = cmdSave = nullptr;
-}
-
-void frmSetProperty::BuildControls() {
-    body_ = new QWidget(this);
-    layout()->addWidget(body_);
-
-    Frame1 = new QGroupBox(QStringLiteral("Set value for property"), body_);
+void frmSetProperty::BuildControls(QWidget& body) {
+    Frame1 = new QGroupBox(QStringLiteral("Set value for property"), &body);
     lblPropertyName = new QLabel(Frame1);
     QFont bold = lblPropertyName->font();
     bold.setBold(true);
@@ -147,14 +120,14 @@ void frmSetProperty::BuildControls() {
     frameLayout->setRowStretch(1, 1);
     frameLayout->setColumnStretch(0, 1);
 
-    cmdCancel = Button(QStringLiteral("Cancel"), body_);
-    cmdSave = Button(QStringLiteral("Save"), body_);
+    cmdCancel = Button(QStringLiteral("Cancel"), &body);
+    cmdSave = Button(QStringLiteral("Save"), &body);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdCancel);
     buttons->addWidget(cmdSave);
 
-    auto* bodyLayout = new QVBoxLayout(body_);
+    auto* bodyLayout = new QVBoxLayout(&body);
     bodyLayout->addWidget(Frame1, 1);
     bodyLayout->addLayout(buttons);
 
@@ -173,14 +146,6 @@ bool frmSetProperty::eventFilter(QObject* watched, QEvent* event) {
         Guarded("lstPropertyValue_MouseDown", [this, position] { lstPropertyValue_MouseDown(position); });
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void frmSetProperty::Guarded(const char* operation, const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        MDebug::ErrorMessage(std::string("frmSetProperty::") + operation + " - " + error.what());
-    }
 }
 
 void frmSetProperty::cmdSave_Click() {

@@ -4,7 +4,6 @@
 #include "diagnostics/MDebug.h"
 #include "dialogs/CListBox.h"
 #include "dialogs/CListManager.h"
-#include "dialogs/DialogContext.h"
 #include "dialogs/DialogControls.h"
 #include "environment/CEnvironment.h"
 #include "environment/EntryText.h"
@@ -123,6 +122,19 @@ void frmEnvironment::BuildControls() {
         extraWidth_ =
             std::max(extraWidth_, label->geometry().right() + Twips::ToPixelsX(240) - frmLists->width());
     frmLists->resize(frmLists->width() + extraWidth_, frmLists->height());
+    NameForScreenReaders();
+}
+
+void frmEnvironment::NameForScreenReaders() {
+    // Each list is announced by its label's text, and the label leads to it (its buddy).
+    const std::pair<QLabel*, CListBox*> labelled[] = {
+        {lblSessionsList, lstSessions}, {lblLapsList, lstLaps}, {lblChannelsList, lstChannels}};
+    for (const auto& [label, list] : labelled) {
+        label->setBuddy(list);
+        list->setAccessibleName(label->text().remove(QLatin1Char(':')));
+    }
+    lstAllLaps->setAccessibleName(QStringLiteral("All laps"));
+    frmLists->setAccessibleName(QStringLiteral("Sessions, laps and channels"));
 }
 
 void frmEnvironment::ConnectCommands() {
@@ -160,11 +172,9 @@ void frmEnvironment::Load() {
     const QRect outer(0, 0, Twips::ToPixelsX(4850) + extraWidth_, Twips::ToPixelsY(12000));
     setGeometry(outer);
     show();
-    DialogContext::MdiArea(area);
-    DialogContext::Panel(PanelLeft(), PanelWidth());
+    dialogs_.Host(this);
     clsEnvironment = std::make_unique<CEnvironment>(*this, dialogs_, mainWindow_.ProgramFolder());
     mainWindow_.setWindowTitle(TextCodec::FromFileText(clsEnvironment->AppSettings().AppName()));
-    DialogContext::MainCaption(mainWindow_.windowTitle());
     ShowSourcePath(clsEnvironment->AppSettings().SourcePath());
     objBD = std::make_unique<FolderBrowseDialog>();
     objBD->Owner = this;
@@ -173,7 +183,8 @@ void frmEnvironment::Load() {
 
 void frmEnvironment::closeEvent(QCloseEvent* event) {
     dialogs_.displayChannels.Close(); // it would hand its choice to an environment that is gone
-    clsEnvironment.reset();           // unloading the panel ends the environment
+    dialogs_.Host(nullptr);
+    clsEnvironment.reset(); // unloading the panel ends the environment
     QMdiSubWindow::closeEvent(event);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/IDialogHost.h"
 #include "graphs/IGraphHost.h"
 
 #include <QMdiSubWindow>
@@ -31,7 +32,7 @@ struct FolderBrowseDialog {
 // The environment panel: the sessions, laps and channels lists and the commands that load and
 // close sessions, open the lap dialogs and feed the active graph. Loading it places it at the
 // top left of the main window and creates the one environment; closing it releases it.
-class frmEnvironment : public QMdiSubWindow, public IGraphHost {
+class frmEnvironment : public QMdiSubWindow, public IGraphHost, public IDialogHost {
     Q_OBJECT
 public:
     frmEnvironment(frmEnvironmentMDI& mainWindow, SharedDialogs& dialogs);
@@ -77,11 +78,11 @@ public:
     // times, keeping their selection. `previousPool` is the all-laps list from before the change.
     void RefreshDisplayedLaps(const std::vector<std::string>& previousPool);
 
-    // IGraphHost
-    void ActiveGraphChanged(const CGraph& graph) override;
+    // IGraphHost; the first three serve IDialogHost too.
     QMdiArea* MdiArea() override;
     int PanelLeft() const override;
     int PanelWidth() const override;
+    void ActiveGraphChanged(const CGraph& graph) override;
     int MainWindowWidth() const override;
     void TractionCircleCaption(const QString& caption) override;
 
@@ -90,6 +91,7 @@ protected:
 
 private:
     void BuildControls();
+    void NameForScreenReaders();
     void ConnectCommands();
     void lstLaps_Click();
     void lstChannels_Click();

@@ -1,7 +1,7 @@
 #include "dialogs/CListBox.h"
-#include "dialogs/DialogContext.h"
 #include "dialogs/frmDisplayChannels.h"
 #include "platform/Twips.h"
+#include "support/DialogHost.h"
 
 #include <QtTest>
 
@@ -97,6 +97,7 @@ class TestDisplayChannels : public QObject {
     Q_OBJECT
 
     QMdiArea* area = nullptr;
+    TestSupport::DialogHost host; // the main window: its child window area
     QList<std::shared_ptr<ChannelNameCollection>> applied;
 
     frmDisplayChannels::ApplyHandler Recorder() {
@@ -115,7 +116,7 @@ private slots:
         applied.clear();
         area = new QMdiArea;
         area->resize(1400, 1000);
-        DialogContext::MdiArea(area);
+        host.area = area;
         area->show();
         area->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(area));
@@ -127,6 +128,7 @@ private slots:
 
     void windowAsLoaded() {
         frmDisplayChannels dialog(Recorder());
+        dialog.Host(&host);
         QVERIFY(!dialog.IsOpen());
         dialog.Open(Names(Known), Names(Shown));
         QVERIFY(dialog.IsOpen());
@@ -185,6 +187,7 @@ private slots:
         QFETCH(QStringList, displayed);
         QFETCH(QStringList, available);
         frmDisplayChannels dialog(Recorder());
+        dialog.Host(&host);
         dialog.Open(Names(known), Names(displayed));
         QCOMPARE(Entries(dialog.lstAvailableChannels), available);
         QCOMPARE(Entries(dialog.lstDisplayedChannels), displayed);
@@ -256,6 +259,7 @@ private slots:
         QFETCH(QStringList, result);
 
         frmDisplayChannels dialog(Recorder());
+        dialog.Host(&host);
         dialog.Open(Names(Known), Names(Shown));
         for (const QString& step : steps) {
             Step(dialog, step);
@@ -298,6 +302,7 @@ private slots:
         QFETCH(QStringList, steps);
         QFETCH(QString, buttons);
         frmDisplayChannels dialog(Recorder());
+        dialog.Host(&host);
         dialog.Open(Names(Known), Names(Shown));
         for (const QString& step : steps)
             Step(dialog, step);
@@ -311,6 +316,7 @@ private slots:
     // Every activation trims the available list, not just the first.
     void activationTrimsTheAvailableList() {
         frmDisplayChannels dialog(Recorder());
+        dialog.Host(&host);
         dialog.Open(Names(Known), Names(Shown));
         QMdiSubWindow* other = OtherWindow();
         area->setActiveSubWindow(other);
@@ -325,6 +331,7 @@ private slots:
     // the user's changes stay.
     void secondOpenBringsToFront() {
         frmDisplayChannels dialog(Recorder());
+        dialog.Host(&host);
         dialog.Open(Names(Known), Names(Shown));
         QMdiSubWindow* window = dialog.Window();
         Step(dialog, "available:1");
@@ -343,6 +350,7 @@ private slots:
     // After OK or Cancel the next opening starts from the collections passed in.
     void reopeningStartsAfresh() {
         frmDisplayChannels dialog(Recorder());
+        dialog.Host(&host);
         dialog.Open(Names(Known), Names(Shown));
         Step(dialog, "available:0");
         Step(dialog, "add");
@@ -355,15 +363,50 @@ private slots:
         QTRY_COMPARE(area->subWindowList().count(), 1);
     }
 
+    // The window may go while the Displayed list has the focus: closed, with the dialog object or
+    // with its area. The focus leaving the list then must not reach controls that are going.
+    void windowGoesWhileTheListHasTheFocus_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close box") << "close";
+        QTest::newRow("dialog released") << "dialog";
+        QTest::newRow("area deleted") << "area";
+    }
+    void windowGoesWhileTheListHasTheFocus() {
+        QFETCH(QString, how);
+        auto dialog = std::make_unique<frmDisplayChannels>(Recorder());
+        dialog->Host(&host);
+        dialog->Open(Names(Known), Names(Shown));
+        Step(*dialog, "displayed:1");
+        dialog->lstDisplayedChannels->setFocus();
+        QTRY_VERIFY(dialog->lstDisplayedChannels->hasFocus());
+        QPointer<QMdiSubWindow> window = dialog->Window();
+        if (how == "close") {
+            window->close();
+        } else if (how == "dialog") {
+            dialog.reset();
+        } else {
+            delete area;
+            area = nullptr;
+        }
+        QTRY_VERIFY(!window);
+        if (dialog) {
+            QVERIFY(!dialog->IsOpen());
+            QVERIFY(!dialog->lstDisplayedChannels && !dialog->cmdMoveUp);
+        }
+        QVERIFY(applied.isEmpty());
+    }
+
     // The window goes with the dialog object, and the dialog survives its window's area.
     void lifetimes() {
         {
             frmDisplayChannels dialog(Recorder());
+            dialog.Host(&host);
             dialog.Open(Names(Known), Names(Shown));
         }
         QCOMPARE(area->subWindowList().count(), 0);
 
         frmDisplayChannels dialog(Recorder());
+        dialog.Host(&host);
         dialog.Open(Names(Known), Names(Shown));
         delete area;
         area = nullptr;

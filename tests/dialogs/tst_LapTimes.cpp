@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/QtMessagePresenter.h"
 #include "platform/Twips.h"
+#include "support/ModalAnswer.h"
 
 #include <QtTest>
 
@@ -115,14 +116,12 @@ class TestLapTimes : public QObject {
         dialog.SessionHeading(label);
         dialog.LetLapTimes(times);
         dialog.SessionNumber(1);
-        frmLapTimes::OnShown = [actions](frmLapTimes& shown) {
+        const TestSupport::ModalAnswer<frmLapTimes> answer([actions](frmLapTimes& shown) {
             actions(shown);
             if (shown.isVisible())
                 shown.cmdOK->click();
-        };
-        std::optional<LapTimesList> result = dialog.DisplayDialog();
-        frmLapTimes::OnShown = nullptr;
-        return result;
+        });
+        return dialog.DisplayDialog();
     }
 
     void CheckButtons(const frmLapTimes& dialog, bool add, bool modify, bool move, bool remove) {
@@ -140,10 +139,7 @@ private slots:
             boxes << Box{icon, text, title};
         });
     }
-    void cleanup() {
-        Platform::SetMessageHandler({});
-        frmLapTimes::OnShown = nullptr;
-    }
+    void cleanup() { Platform::SetMessageHandler({}); }
 
     // Setting the heading loads the window in its initial state; closing it unloads the
     // controls and keeps the fields.

@@ -1,7 +1,8 @@
 #include "dialogs/CListBox.h"
-#include "dialogs/DialogContext.h"
 #include "dialogs/frmLapsSelector.h"
 #include "platform/Twips.h"
+#include "support/DialogHost.h"
+#include "support/ModalAnswer.h"
 
 #include <QtTest>
 
@@ -99,19 +100,19 @@ class TestLapsSelector : public QObject {
     // Cancel afterwards unless the actions closed it.
     std::vector<std::string> Open(frmLapsSelector& dialog, const QStringList& displayed,
                                   const std::function<void(frmLapsSelector&)>& actions) {
-        frmLapsSelector::OnShown = [actions](frmLapsSelector& shown) {
+        dialog.Host(&host);
+        const TestSupport::ModalAnswer<frmLapsSelector> answer([actions](frmLapsSelector& shown) {
             actions(shown);
             if (shown.isVisible())
                 shown.cmdCancel->click();
-        };
-        std::vector<std::string> result = dialog.DisplayDialog(ListCopy(displayed), ListCopy(AllLaps));
-        frmLapsSelector::OnShown = nullptr;
-        return result;
+        });
+        return dialog.DisplayDialog(ListCopy(displayed), ListCopy(AllLaps));
     }
 
+    TestSupport::DialogHost host;
+
 private slots:
-    void init() { DialogContext::Panel(100, 4850); }
-    void cleanup() { frmLapsSelector::OnShown = nullptr; }
+    void init() { host.panelLeft = 100; } // the panel 100 twips from the left edge, 4850 wide
 
     void windowAsLoaded() {
         frmLapsSelector dialog;

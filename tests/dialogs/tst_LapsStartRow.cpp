@@ -1,10 +1,11 @@
 #include "diagnostics/MDebug.h"
 #include "dialogs/CListBox.h"
-#include "dialogs/DialogContext.h"
 #include "dialogs/frmLapsStartRow.h"
 #include "graphs/CChartControl.h"
 #include "platform/Twips.h"
 #include "session/CLap.h"
+#include "support/DialogHost.h"
+#include "support/ModalAnswer.h"
 
 #include <QtTest>
 
@@ -71,20 +72,18 @@ class TestLapsStartRow : public QObject {
     std::optional<std::int32_t> Open(frmLapsStartRow& dialog, const LapCollection& laps,
                                      std::int32_t lapsStartRow,
                                      const std::function<void(frmLapsStartRow&)>& actions) {
-        frmLapsStartRow::OnShown = [actions](frmLapsStartRow& shown) {
+        dialog.Host(&host);
+        const TestSupport::ModalAnswer<frmLapsStartRow> answer([actions](frmLapsStartRow& shown) {
             actions(shown);
             if (shown.isVisible())
                 shown.cmdCancel->click();
-        };
-        const std::optional<std::int32_t> row =
-            dialog.DisplayDialog(laps, {"RPM", "Milliseconds"}, lapsStartRow, DataStartRow);
-        frmLapsStartRow::OnShown = nullptr;
-        return row;
+        });
+        return dialog.DisplayDialog(laps, {"RPM", "Milliseconds"}, lapsStartRow, DataStartRow);
     }
 
+    TestSupport::DialogHost host; // the panel at the left edge, 4850 twips wide
+
 private slots:
-    void init() { DialogContext::Panel(0, 4850); }
-    void cleanup() { frmLapsStartRow::OnShown = nullptr; }
 
     // The window as loaded: captions, place, the numbered rows and the RPM chart against the row
     // labels 1..n.

@@ -1,7 +1,7 @@
 #include "dialogs/CProgressManager.h"
-#include "dialogs/DialogContext.h"
 #include "dialogs/MWait.h"
 #include "dialogs/frmProgress.h"
+#include "support/DialogHost.h"
 
 #include <QtTest>
 
@@ -56,6 +56,7 @@ class TestProgress : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QMdiArea> area;
+    TestSupport::DialogHost host; // the main window: a child window area only when a row asks
 
     // The main window's child window area, when the test row asks for one.
     void UseArea(bool inArea) {
@@ -64,14 +65,11 @@ class TestProgress : public QObject {
         area = std::make_unique<QMdiArea>();
         area->resize(900, 600);
         area->show();
-        DialogContext::MdiArea(area.get());
+        host.area = area.get();
     }
 
 private slots:
-    void cleanup() {
-        DialogContext::MdiArea(nullptr);
-        area.reset();
-    }
+    void cleanup() { area.reset(); }
 
     // The wait keeps the event loop running: a timer due within it fires before it returns.
     void waitKeepsEventsGoing() {
@@ -116,7 +114,7 @@ private slots:
     void propertiesReachTheWindow() {
         QFETCH(bool, inArea);
         UseArea(inArea);
-        CProgressManager manager;
+        CProgressManager manager(host);
         QVERIFY(!manager.IsLoaded());
         QCOMPARE(manager.Caption(), std::string("Loading Data..."));
         manager.Filename("race.CDR");
@@ -167,7 +165,7 @@ private slots:
     // Values that do not fit the range never fail: the bar shows the nearer end, and a range
     // written upside down follows the last bound written.
     void rangeEdges() {
-        CProgressManager manager;
+        CProgressManager manager(host);
         manager.Max(100);
         manager.ProgressValue(150);
         QCOMPARE(manager.ProgressValue(), std::int16_t(150));
@@ -192,7 +190,7 @@ private slots:
     }
     void barHalfFull() {
         QFETCH(bool, smooth);
-        CProgressManager manager;
+        CProgressManager manager(host);
         manager.SmoothBar(smooth);
         manager.Max(100);
         manager.ProgressValue(50);
@@ -218,7 +216,7 @@ private slots:
     void finishWithoutStart() {
         QFETCH(bool, inArea);
         UseArea(inArea);
-        CProgressManager manager;
+        CProgressManager manager(host);
         manager.Finish();
         QVERIFY(!manager.IsLoaded());
         manager.Caption("Loading");
@@ -241,7 +239,7 @@ private slots:
     void startAndFinish() {
         QFETCH(bool, inArea);
         UseArea(inArea);
-        CProgressManager manager;
+        CProgressManager manager(host);
         manager.Filename("race.CDR");
         PaintCounter counter;
         manager.Form()->installEventFilter(&counter);
@@ -277,7 +275,7 @@ private slots:
         UseArea(inArea);
         QPointer<frmProgress> form;
         {
-            CProgressManager manager;
+            CProgressManager manager(host);
             manager.Filename("race.CDR");
             manager.Window()->show();
             form = manager.Form();
@@ -293,7 +291,7 @@ private slots:
     // write loads a new one, and Finish and release stay harmless.
     void closedByTheArea() {
         UseArea(true);
-        CProgressManager manager;
+        CProgressManager manager(host);
         manager.Filename("race.CDR");
         manager.Window()->show();
         area->closeAllSubWindows();
@@ -304,7 +302,6 @@ private slots:
         QCOMPARE(area->subWindowList().size(), 1);
         QCOMPARE(manager.Form()->lblFilename->text(), QString("race.CDR"));
         area.reset();
-        DialogContext::MdiArea(nullptr);
         QVERIFY(!manager.IsLoaded());
         manager.Finish();
     }

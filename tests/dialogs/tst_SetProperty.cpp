@@ -5,6 +5,7 @@
 #include "graphs/CChartControl.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
+#include "support/ModalAnswer.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -49,14 +50,12 @@ void Prepare(frmSetProperty& dialog, const Setup& setup) {
 std::string Open(frmSetProperty& dialog, const Setup& setup,
                  const std::function<void(frmSetProperty&)>& actions) {
     Prepare(dialog, setup);
-    frmSetProperty::OnShown = [actions](frmSetProperty& shown) {
+    const TestSupport::ModalAnswer<frmSetProperty> answer([actions](frmSetProperty& shown) {
         actions(shown);
         if (shown.isVisible())
             shown.close();
-    };
-    std::string result = dialog.DisplayDialog();
-    frmSetProperty::OnShown = nullptr;
-    return result;
+    });
+    return dialog.DisplayDialog();
 }
 
 QPoint EntryCentre(CListBox* list, int row) {
@@ -102,11 +101,7 @@ class TestSetProperty : public QObject {
 
 private slots:
     void initTestCase() { startFolder = QDir::currentPath(); }
-    void cleanup() {
-        frmSetProperty::OnShown = nullptr;
-        frmSaveAs::OnShown = nullptr;
-        QDir::setCurrent(startFolder);
-    }
+    void cleanup() { QDir::setCurrent(startFolder); }
 
     // The window in its initial state: every value control hidden until the caller picks a mode.
     void windowAndInitialState() {
@@ -361,7 +356,8 @@ private slots:
         frmSetProperty dialog;
         dialog.EnsureLoaded();
         dialog.SetReturnValue("4");
-        frmSetProperty::OnShown = [](frmSetProperty& shown) { shown.cmdSave->click(); };
+        const TestSupport::ModalAnswer<frmSetProperty> save(
+            [](frmSetProperty& shown) { shown.cmdSave->click(); });
         QCOMPARE(dialog.DisplayDialog(), std::string("4"));
     }
 
@@ -431,7 +427,7 @@ private slots:
         bool listsFolder = false;
         bool modal = false;
         bool closedByButton = false;
-        frmSaveAs::OnShown = [&](frmSaveAs& shown) {
+        const TestSupport::ModalAnswer<frmSaveAs> answer([&](frmSaveAs& shown) {
             modal = QApplication::activeModalWidget() == &shown;
             auto* model = qobject_cast<QFileSystemModel*>(shown.Dir1->model());
             listsFolder = model && QTest::qWaitFor([&] {
@@ -446,7 +442,7 @@ private slots:
             closedByButton = !shown.isVisible();
             if (!closedByButton)
                 shown.close();
-        };
+        });
         const auto choice = form.DisplayDialog({}, QString::fromStdString(folder.Path().string()));
         Platform::SetMessageHandler({});
         QVERIFY(modal);

@@ -15,14 +15,17 @@
 #include "graphs/CGraph.h"
 #include "graphs/CGraphManager.h"
 #include "graphs/IGraphWindow.h"
+#include "support/ModalAnswer.h"
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -32,20 +35,7 @@
 
 namespace {
 
-// Runs `answer` on the next modal window of type Dialog once it is on screen.
-template <typename Dialog> void AnswerNext(std::function<void(Dialog&)> answer) {
-    auto* poll = new QTimer;
-    poll->setInterval(50);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            dialog && dialog->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            answer(*dialog);
-        }
-    });
-    poll->start();
-}
+using TestSupport::AnswerNext;
 
 // With KORVANE_SCREENSHOT_DIR set, the screen is saved there under the name (for the docs).
 void Screenshot(QWidget& window, const char* name) {
@@ -217,6 +207,78 @@ private slots:
         // Nothing else was written into the session file.
         QCOMPARE(TestSupport::ReadBytes(session),
                  original + "[Korvane]\r\nLapTimes=14.92 15.41 14.94 15.01 \r\nLapsStartRow=106\r\n");
+    }
+
+    // The keyboard reaches every window, Ctrl+W closes chart windows only, F1 opens the help, every
+    // menu has an access key, and a screen reader finds the main controls by name.
+    void keyboardAndScreenReader() {
+        TestSupport::ScratchFolder folder;
+        std::string settings =
+            TestSupport::ReadBytes(std::filesystem::path(KORVANE_SAMPLES_DIR) / "AppConfig.cfg");
+        settings.replace(settings.find("SourcePath=samples"), 18,
+                         std::string("SourcePath=") + KORVANE_SAMPLES_DIR);
+        TestSupport::WriteBytes(folder.File("AppConfig.cfg"), settings);
+        frmEnvironmentMDI mainWindow(folder.Path());
+        mainWindow.Start();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+        frmEnvironment& panel = *mainWindow.Panel();
+        QTest::mouseClick(panel.cmdCreateNewGraph, Qt::LeftButton);
+        QTest::mouseClick(panel.cmdCreateNewGraph, Qt::LeftButton);
+        QApplication::setActiveWindow(&mainWindow);
+        const auto press = [&](QKeyCombination keys) {
+            QTest::keyClick(mainWindow.windowHandle(), keys.key(), keys.keyboardModifiers());
+            QCoreApplication::processEvents();
+        };
+
+        QSet<QString> reached;
+        for (int i = 0; i < 4; ++i) {
+            press(Qt::CTRL | Qt::Key_Tab);
+            reached << mainWindow.mdiArea->activeSubWindow()->windowTitle();
+        }
+        QCOMPARE(reached, (QSet<QString>{"Environment", "Graph - 1", "Graph - 2", "Graph - 3"}));
+        press(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab);
+        QVERIFY(mainWindow.mdiArea->activeSubWindow() != nullptr);
+
+        while (mainWindow.mdiArea->activeSubWindow()->windowTitle() != "Graph - 3")
+            press(Qt::CTRL | Qt::Key_Tab);
+        press(Qt::CTRL | Qt::Key_W);
+        QCOMPARE(panel.clsEnvironment->GraphManager().GraphCollection().Count(), std::size_t(2));
+        while (mainWindow.mdiArea->activeSubWindow()->windowTitle() != "Environment")
+            press(Qt::CTRL | Qt::Key_Tab);
+        press(Qt::CTRL | Qt::Key_W); // not a chart window: stays
+        QVERIFY(mainWindow.Panel() != nullptr && mainWindow.Panel()->isVisible());
+
+        press(QKeyCombination(Qt::Key_F1));
+        QTRY_VERIFY([] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window->windowTitle() == "Using Korvane")
+                    return true;
+            return false;
+        }());
+
+        for (QMenu* menu : {mainWindow.mnuFile, mainWindow.mnuView, mainWindow.mnuTools, mainWindow.mnuWindow,
+                            mainWindow.mnuHelp})
+            QVERIFY2(menu->title().contains(QLatin1Char('&')), qPrintable(menu->title()));
+
+        // The accessibility tree, as a screen reader walks it.
+        QStringList names;
+        std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
+            if (!node || depth > 40)
+                return;
+            if (!node->text(QAccessible::Name).isEmpty())
+                names << QStringLiteral("%1:%2").arg(node->role()).arg(node->text(QAccessible::Name));
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i), depth + 1);
+        };
+        walk(QAccessible::queryAccessibleInterface(&mainWindow), 0);
+        for (const auto& [role, name] :
+             std::vector<std::pair<QAccessible::Role, QString>>{{QAccessible::List, "Sessions"},
+                                                                {QAccessible::List, "Laps"},
+                                                                {QAccessible::List, "Channels"},
+                                                                {QAccessible::Button, "Load Session"}})
+            QVERIFY2(names.contains(QStringLiteral("%1:%2").arg(role).arg(name)), qPrintable(name));
+        QVERIFY2(names.filter(QRegularExpression(":Graph 1$")).size() == 1, qPrintable(names.join(", ")));
+        QVERIFY(names.filter(QRegularExpression(":Traction Circle 1$")).size() == 1);
     }
 
     // File ▸ Exit and Ctrl+Q end the program: the event loop returns and the process exits 0.

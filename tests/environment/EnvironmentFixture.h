@@ -10,6 +10,7 @@
 #include "environment/frmEnvironmentMDI.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "support/ModalAnswer.h"
 #include "support/TestSupport.h"
 
 #include <QLineEdit>
@@ -55,27 +56,6 @@ public:
             filesToOpen.pop_front();
             return next;
         });
-        // Lap times: type the queued ones, then OK. Start row: save the queued entry.
-        // Laps selector: display every lap (or cancel).
-        frmLapTimes::OnShown = [this](frmLapTimes& dialog) {
-            for (const auto& time : lapTimesToType) {
-                QTest::keyClicks(dialog.txtNewLap, QString::fromStdString(time));
-                QTest::keyClick(dialog.txtNewLap, Qt::Key_Return);
-            }
-            ++lapTimesShown;
-            dialog.cmdOK->click();
-        };
-        frmLapsStartRow::OnShown = [this](frmLapsStartRow& dialog) {
-            ++startRowShown;
-            CListManager().SelectListItem(*dialog.lstSelectStartRow, startRowEntry);
-            dialog.cmdSaveLapsStart->click();
-        };
-        frmLapsSelector::OnShown = [this](frmLapsSelector& dialog) {
-            ++selectorShown;
-            if (selectorAddsAll && dialog.cmdAddAllLaps->isEnabled())
-                dialog.cmdAddAllLaps->click();
-            (selectorCancels ? dialog.cmdCancel : dialog.cmdOK)->click();
-        };
         window = std::make_unique<frmEnvironmentMDI>(folder.Path());
         window->Start();
     }
@@ -84,9 +64,6 @@ public:
         window.reset();
         Platform::SetMessageHandler({});
         Platform::SetOpenFileHandler({});
-        frmLapTimes::OnShown = nullptr;
-        frmLapsStartRow::OnShown = nullptr;
-        frmLapsSelector::OnShown = nullptr;
     }
 
     frmEnvironment& Panel() { return *window->Panel(); }
@@ -125,4 +102,26 @@ public:
     int lapTimesShown = 0;
     int startRowShown = 0;
     int selectorShown = 0;
+
+    // Lap times: type the queued ones, then OK. Start row: save the queued entry. Laps selector:
+    // display every lap (or cancel). A test may answer one of them its own way (Set).
+    TestSupport::ModalAnswer<frmLapTimes> lapTimesAnswer{[this](frmLapTimes& dialog) {
+        for (const auto& time : lapTimesToType) {
+            QTest::keyClicks(dialog.txtNewLap, QString::fromStdString(time));
+            QTest::keyClick(dialog.txtNewLap, Qt::Key_Return);
+        }
+        ++lapTimesShown;
+        dialog.cmdOK->click();
+    }};
+    TestSupport::ModalAnswer<frmLapsStartRow> startRowAnswer{[this](frmLapsStartRow& dialog) {
+        ++startRowShown;
+        CListManager().SelectListItem(*dialog.lstSelectStartRow, startRowEntry);
+        dialog.cmdSaveLapsStart->click();
+    }};
+    TestSupport::ModalAnswer<frmLapsSelector> selectorAnswer{[this](frmLapsSelector& dialog) {
+        ++selectorShown;
+        if (selectorAddsAll && dialog.cmdAddAllLaps->isEnabled())
+            dialog.cmdAddAllLaps->click();
+        (selectorCancels ? dialog.cmdCancel : dialog.cmdOK)->click();
+    }};
 };

@@ -209,18 +209,17 @@ private slots:
         const std::string practice = TestSupport::ReadBytes(f.sessions / "Practice1.CDR");
         QVERIFY(practice.find("[Korvane]") != std::string::npos);
         const auto save = [&](const QString& name, bool replace) {
-            frmSaveAs::OnShown = [&, name, replace](frmSaveAs& dialog) {
+            const TestSupport::ModalAnswer<frmSaveAs> answer([&, name, replace](frmSaveAs& dialog) {
                 dialog.lstSessions->SelectOnly({1});
                 dialog.txtFilename->setText(name);
-                if (replace) // the question comes up inside Save: answer it when it shows
-                    QTimer::singleShot(0, [] {
-                        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                            box->button(QMessageBox::Yes)->click();
-                    });
+                // The question comes up inside Save: answer it when it shows.
+                const TestSupport::ModalAnswer<QMessageBox> yes([replace](QMessageBox& box) {
+                    if (replace)
+                        box.button(QMessageBox::Yes)->click();
+                });
                 dialog.cmsSaveAs->click();
-            };
+            });
             f.window->mnuSaveAs->trigger();
-            frmSaveAs::OnShown = nullptr;
         };
         save(QStringLiteral("Copie-é.CDR"), false);
         QCOMPARE(TestSupport::ReadBytes(f.sessions / std::filesystem::u8path("Copie-é.CDR")), practice);

@@ -5,6 +5,7 @@
 #include "graphs/CGraphManager.h"
 #include "graphs/IGraphWindow.h"
 #include "graphs/frmTractionCircle.h"
+#include "support/ModalAnswer.h"
 
 #include <QMdiArea>
 #include <QtTest>
@@ -12,18 +13,6 @@
 using Fixture = EnvironmentFixture;
 
 namespace {
-
-// Answers the property dialog: the entry at the position (from 0) and Save, or Cancel (-1).
-void AnswerProperty(int position) {
-    frmSetProperty::OnShown = [position](frmSetProperty& dialog) {
-        if (position < 0) {
-            dialog.cmdCancel->click();
-            return;
-        }
-        dialog.lstPropertyValue->Selected(position, true);
-        dialog.cmdSave->click();
-    };
-}
 
 std::string Setting(Fixture& f, const char* key) {
     return f.Environment().AppSettings().ReadSetting("Graph", key);
@@ -45,8 +34,24 @@ int TractionCircleWindows(Fixture& f) {
 
 class TestGraphCommands : public QObject {
     Q_OBJECT
+
+    // Answers every property dialog the way the last call to AnswerProperty said, within a test.
+    TestSupport::ModalAnswer<frmSetProperty> propertyAnswer{{}};
+
+    // The entry at the position (from 0) and Save, or Cancel (-1).
+    void AnswerProperty(int position) {
+        propertyAnswer.Set([position](frmSetProperty& dialog) {
+            if (position < 0) {
+                dialog.cmdCancel->click();
+                return;
+            }
+            dialog.lstPropertyValue->Selected(position, true);
+            dialog.cmdSave->click();
+        });
+    }
+
 private slots:
-    void cleanup() { frmSetProperty::OnShown = nullptr; }
+    void cleanup() { propertyAnswer.Set({}); }
 
     void tractionCircleOfTwoSessions() {
         Fixture f;
@@ -126,11 +131,11 @@ private slots:
         QCOMPARE(graph.ChartType(), std::int16_t(16));
 
         int preselected = -2;
-        frmSetProperty::OnShown = [&preselected](frmSetProperty& dialog) {
+        propertyAnswer.Set([&preselected](frmSetProperty& dialog) {
             const auto positions = dialog.lstPropertyValue->SelectedPositions();
             preselected = positions.empty() ? -1 : positions.front();
             dialog.cmdCancel->click();
-        };
+        });
         f.Environment().SetGraphType(); // Cancel rewrites the value unchanged and applies it again
         QCOMPARE(preselected, 6);
         QCOMPARE(Setting(f, "GraphType"), std::string("7"));

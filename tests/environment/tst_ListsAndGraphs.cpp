@@ -131,11 +131,11 @@ private slots:
         ClickEntry(*panel.lstLaps, 2); // lap 2
         const auto before = Fixture::Entries(*panel.lstLaps);
 
-        frmLapTimes::OnShown = [](frmLapTimes& dialog) {
+        f.lapTimesAnswer.Set([](frmLapTimes& dialog) {
             dialog.lstLapTimes->Selected(0, true); // lap 1
             dialog.cmdDeleteLaps->click();
             dialog.cmdOK->click();
-        };
+        });
         panel.lstSessions->SelectOnly({0});
         panel.cmdSetLapTimes->click();
 
