@@ -24,4 +24,15 @@ inline QPushButton* Button(const QString& text, QWidget* parent) {
     return button;
 }
 
+// The label leads to its control (its buddy), and a screen reader announces the control by the
+// label's text.
+inline void LabelFor(QLabel* label, QWidget* control) {
+    label->setBuddy(control);
+    QString name = label->text();
+    name.remove(QLatin1Char('&'));
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    control->setAccessibleName(name);
+}
+
 } // namespace DialogControls

@@ -200,6 +200,8 @@ void frmDisplayChannels::BuildControls(QWidget* client) {
     connect(cmdSave, &QPushButton::clicked, this,
             [this] { Guarded("cmdSave_Click", [this] { cmdSave_Click(); }); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    DialogControls::LabelFor(lblAvailable, lstAvailableChannels);
+    DialogControls::LabelFor(lblDisplayed, lstDisplayedChannels);
 }
 
 bool frmDisplayChannels::eventFilter(QObject* watched, QEvent* event) {

@@ -172,6 +172,8 @@ void frmLapTimes::Load(QWidget& body) {
     nextLapNumber_ = 1;
     RefreshLapList();
     txtNewLap->setFocus();
+    DialogControls::LabelFor(lblEnterNewLap, txtNewLap);
+    DialogControls::LabelFor(lblLapsList, lstLapTimes);
 }
 
 void frmLapTimes::BuildControls(QWidget& body) {

@@ -62,6 +62,8 @@ void frmLapsSelector::Load(QWidget& body) {
     setFixedSize(Twips::ToPixelsX(WindowWidth), Twips::ToPixelsY(WindowHeight));
     lstAllAvailableLaps->Clear();
     lstDisplayedLaps->Clear();
+    DialogControls::LabelFor(Label4, lstAllAvailableLaps);
+    DialogControls::LabelFor(Label3, lstDisplayedLaps);
 }
 
 void frmLapsSelector::BuildControls(QWidget& body) {

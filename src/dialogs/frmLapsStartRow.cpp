@@ -121,6 +121,8 @@ void frmLapsStartRow::Load(QWidget& body) {
     // A hidden window gets its resize event only when shown: lay out for the size now.
     body.setGeometry(rect());
     ResizeMe();
+    lstSelectStartRow->setAccessibleName(QStringLiteral("Rows"));
+    MSChart1->setAccessibleName(QStringLiteral("RPM chart"));
 }
 
 void frmLapsStartRow::Unloaded() {

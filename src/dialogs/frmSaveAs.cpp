@@ -1,6 +1,7 @@
 #include "dialogs/frmSaveAs.h"
 
 #include "dialogs/CListBox.h"
+#include "dialogs/DialogControls.h"
 #include "platform/MessageBox.h"
 
 #include <QDir>
@@ -136,4 +137,7 @@ void frmSaveAs::Load(QWidget& body) {
     connect(cmdCancel, &QPushButton::clicked, this, [this] { close(); });
     connect(cmsSaveAs, &QPushButton::clicked, this, [this] { cmsSaveAs_Click(); });
     connect(txtFilename, &QLineEdit::textChanged, this, [this] { ShowTarget(); });
+    DialogControls::LabelFor(Label2, lstSessions);
+    DialogControls::LabelFor(Label1, txtFilename);
+    Dir1->setAccessibleName(QStringLiteral("Folders"));
 }

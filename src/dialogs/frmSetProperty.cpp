@@ -90,6 +90,10 @@ void frmSetProperty::Load(QWidget& body) {
     BuildControls(body);
     move(Twips::ToPixelsX(WindowLeft), Twips::ToPixelsY(WindowTop));
     setFixedSize(Twips::ToPixelsX(WindowWidth), Twips::ToPixelsY(WindowHeight));
+    lblPropertyName->setBuddy(lstPropertyValue);
+    lstPropertyValue->setAccessibleName(QStringLiteral("Values"));
+    txtPropertyValue->setAccessibleName(QStringLiteral("Value"));
+    MSChart1->setAccessibleName(QStringLiteral("Preview chart"));
 }
 
 void frmSetProperty::BuildControls(QWidget& body) {

@@ -43,6 +43,7 @@ void CEnvironment::AskGraphSetting(const char* key, const char* caption,
         dialog.lstPropertyValue->AddItem(choice);
     dialog.MSChart1->setVisible(preview);
     dialog.lblPropertyName->setText(TextCodec::FromAscii(caption));
+    dialog.lstPropertyValue->setAccessibleName(TextCodec::FromAscii(caption)); // what a screen reader says
     dialog.SetReturnValue(current);
     const std::string chosen = dialog.DisplayDialog();
     appSettings_->WriteSetting("Graph", key, chosen); // after Cancel too: the value read above
