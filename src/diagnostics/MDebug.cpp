@@ -16,15 +16,23 @@ void Record(Channel channel, std::string_view text) {
         return;
     }
     const std::string_view tag = channel == Channel::Debug ? DebugTag : ErrorTag;
-    std::fprintf(stderr, "%.*s %.*s\n", static_cast<int>(tag.size()), tag.data(), static_cast<int>(text.size()),
-                 text.data());
+    std::fprintf(stderr, "%.*s %.*s\n", static_cast<int>(tag.size()), tag.data(),
+                 static_cast<int>(text.size()), text.data());
 }
 
-void DebugMessage(std::string_view text) { Record(Channel::Debug, text); }
-void ErrorMessage(std::string_view text) { Record(Channel::Error, text); }
+void DebugMessage(std::string_view text) {
+    Record(Channel::Debug, text);
+}
+void ErrorMessage(std::string_view text) {
+    Record(Channel::Error, text);
+}
 
-Capture::Capture() : previous_(activeCapture) { activeCapture = this; }
-Capture::~Capture() { activeCapture = previous_; }
+Capture::Capture() : previous_(activeCapture) {
+    activeCapture = this;
+}
+Capture::~Capture() {
+    activeCapture = previous_;
+}
 
 bool Capture::Has(Channel channel, std::string_view prefix) const {
     for (const auto& message : messages_)

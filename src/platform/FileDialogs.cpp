@@ -23,7 +23,9 @@ QString GetOpenFileName(QWidget* parent, const QString& initialFolder) {
     return dialog.selectedFiles().front();
 }
 
-void SetOpenFileHandler(std::function<QString(const QString&)> handler) { openFileHandler = std::move(handler); }
+void SetOpenFileHandler(std::function<QString(const QString&)> handler) {
+    openFileHandler = std::move(handler);
+}
 
 std::optional<QString> BrowseForFolder(QWidget* owner, const QString& caption, const QString& prompt,
                                        const QString& initialFolder) {

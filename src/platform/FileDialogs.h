@@ -19,8 +19,8 @@ void SetOpenFileHandler(std::function<QString(const QString& initialFolder)> han
 // Returns the chosen folder, or nothing when the user cancelled.
 std::optional<QString> BrowseForFolder(QWidget* owner, const QString& caption, const QString& prompt,
                                        const QString& initialFolder);
-void SetBrowseFolderHandler(
-    std::function<std::optional<QString>(const QString& caption, const QString& prompt, const QString& initialFolder)>
-        handler);
+void SetBrowseFolderHandler(std::function<std::optional<QString>(
+                                const QString& caption, const QString& prompt, const QString& initialFolder)>
+                                handler);
 
 } // namespace Platform

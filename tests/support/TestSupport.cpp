@@ -40,6 +40,8 @@ void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
         throw std::runtime_error("cannot write " + path.string());
 }
 
-std::filesystem::path TestData(std::string_view name) { return std::filesystem::path(KORVANE_TEST_DATA_DIR) / name; }
+std::filesystem::path TestData(std::string_view name) {
+    return std::filesystem::path(KORVANE_TEST_DATA_DIR) / name;
+}
 
 } // namespace TestSupport
