@@ -87,6 +87,7 @@ template <typename Step> void LayoutStep(Step&& step) {
     try {
         step();
     } catch (const std::exception&) {
+        // a window too small for this step keeps the previous layout of that control
     }
 }
 

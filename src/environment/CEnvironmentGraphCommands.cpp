@@ -77,5 +77,6 @@ void CEnvironment::SetTractionCircleLineWidth() {
                 NumberConversion::ToInt16(appSettings_->ReadSetting("Graph", "LineWidthTractionCircle")))
             graphManager_->SetActiveTractionCircleGraphLineWidth(*width);
     } catch (const std::exception&) {
+        // no traction circle open: the stored width applies when one is drawn
     }
 }

@@ -52,7 +52,7 @@ std::optional<std::pair<std::int16_t, std::string>> LapOfEntry(const std::string
     try {
         return std::make_pair(EntryText::SessionNumber(entry), EntryText::LapKey(entry));
     } catch (const std::exception&) {
-        return std::nullopt;
+        return std::nullopt; // not a lap entry: it names no lap to match
     }
 }
 

@@ -197,6 +197,7 @@ void CGraph::LineWidth(std::int16_t width) {
         for (int series = 1; series <= chart.SeriesCount(); ++series)
             chart.SeriesPenWidth(series, width);
     } catch (const std::exception&) {
+        // no window: the width is kept and applied at the next redraw
     }
 }
 

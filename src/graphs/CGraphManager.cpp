@@ -51,6 +51,7 @@ CGraphManager::~CGraphManager() {
                 if (IGraphWindow* form = graph->GraphForm())
                     form->CloseWindow();
             } catch (const std::exception&) {
+                // releasing: one window that cannot close must not keep the others open
             }
         }
     }

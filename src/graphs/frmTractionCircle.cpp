@@ -31,5 +31,6 @@ void frmTractionCircle::ReportClosing() {
         if (manager_)
             manager_->CloseTractionCircleGraph(GraphNumber());
     } catch (const std::exception&) {
+        // the window is going either way; the manager has already let go of it
     }
 }
