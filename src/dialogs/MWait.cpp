@@ -25,7 +25,7 @@ void Wait(std::int32_t seconds) {
     // A timer's interval is an int of milliseconds: a long wait runs as several turns. Only the
     // timer or a quitting application ends a turn; once the application quits, every new loop
     // returns at once, so the wait ends there rather than spin.
-    constexpr qint64 LongestTurn = 3600 * 1000;
+    constexpr qint64 LongestTurn = qint64{3600} * 1000;
     const QDeadlineTimer deadline(delay, Qt::PreciseTimer);
     while (!deadline.hasExpired()) {
         QEventLoop loop;

@@ -54,7 +54,7 @@ std::filesystem::path WritableSessionsFolder(const std::filesystem::path& folder
         ::access(folder.c_str(), W_OK) == 0)
         return folder;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const std::filesystem::path copy = TextCodec::ToPath(data) / "Korvane" / "samples";
+    std::filesystem::path copy = TextCodec::ToPath(data) / "Korvane" / "samples";
     std::filesystem::create_directories(copy, error);
     if (error)
         return {};
