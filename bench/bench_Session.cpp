@@ -2,8 +2,13 @@
 // session file with both lap settings stored, so no dialog opens.
 //
 // KORVANE_SESSION_FILE names the file (bench/compare_pandas.sh generates them). It is read once
-// before timing so that the page cache holds it. Reported: the time, MB/s, the laps cut, and the
-// process's peak resident size in MB and as a multiple of the file size.
+// before timing so that the page cache holds it: the figures are the loader's, not the disk's.
+//
+//   bench_Session            a warm process: the load repeated (Google Benchmark); the time, GB/s
+//                            (10^9 bytes a second of wall-clock time), the laps cut, and the
+//                            process's peak resident size as a multiple of the file size
+//   bench_Session --fresh    a fresh process: one load, the first thing the process does; prints
+//                            one line with the wall-clock time, GB/s and the peak resident size
 
 #include "session/CSession.h"
 
@@ -11,8 +16,10 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,10 +27,10 @@
 
 namespace {
 
-double PeakResidentMegabytes() {
+double PeakResidentBytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    return static_cast<double>(usage.ru_maxrss) * 1024.0; // kilobytes on Linux
 }
 
 void WarmPageCache(const std::string& path) {
@@ -33,25 +40,52 @@ void WarmPageCache(const std::string& path) {
     }
 }
 
+// The laps cut, or -1 when the session did not load.
+long LoadOnce(const std::string& path) {
+    CSession session;
+    session.SourcePath(path);
+    session.SessionNumber(1);
+    if (!session.LoadSource())
+        return -1;
+    return static_cast<long>(session.Laps().Count()) - 1;
+}
+
 void BM_LoadSourceAndBuildLaps(benchmark::State& state, const std::string& path) {
-    const double fileMegabytes = static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
-    std::size_t laps = 0;
+    const auto fileBytes = static_cast<double>(std::filesystem::file_size(path));
+    long laps = 0;
     for (auto _ : state) {
-        CSession session;
-        session.SourcePath(path);
-        session.SessionNumber(1);
-        if (!session.LoadSource()) {
+        laps = LoadOnce(path);
+        if (laps < 0) {
             state.SkipWithError("the session did not load");
             return;
         }
-        laps = session.Laps().Count() - 1;
         benchmark::DoNotOptimize(laps);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
+                            static_cast<std::int64_t>(fileBytes));
     state.counters["laps"] = static_cast<double>(laps);
-    state.counters["peak_rss_MB"] = PeakResidentMegabytes();
-    state.counters["peak_rss_x_file"] = PeakResidentMegabytes() / fileMegabytes;
+    state.counters["file_MB"] = fileBytes / 1e6;
+    state.counters["GB_per_s"] =
+        benchmark::Counter(fileBytes / 1e9, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_rss_MB"] = PeakResidentBytes() / 1e6;
+    state.counters["peak_rss_x_file"] = PeakResidentBytes() / fileBytes;
+}
+
+int Fresh(const std::string& path) {
+    const auto fileBytes = static_cast<double>(std::filesystem::file_size(path));
+    const double before = PeakResidentBytes();
+    const auto start = std::chrono::steady_clock::now();
+    const long laps = LoadOnce(path);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    if (laps < 0) {
+        std::fprintf(stderr, "the session did not load\n");
+        return 1;
+    }
+    std::printf("fresh process: %.1f ms, %.2f GB/s, %ld laps, peak RSS %.1f MB (%.3f x file; %.1f MB before "
+                "loading)\n",
+                elapsed.count() * 1e3, fileBytes / 1e9 / elapsed.count(), laps, PeakResidentBytes() / 1e6,
+                PeakResidentBytes() / fileBytes, before / 1e6);
+    return 0;
 }
 
 } // namespace
@@ -59,12 +93,19 @@ void BM_LoadSourceAndBuildLaps(benchmark::State& state, const std::string& path)
 int main(int argc, char** argv) {
     const char* path = std::getenv("KORVANE_SESSION_FILE");
     if (!path || !std::filesystem::exists(path)) {
-        std::fprintf(stderr, "Set KORVANE_SESSION_FILE to a session file (bench/compare_pandas.sh makes them).\n");
+        std::fprintf(stderr,
+                     "Set KORVANE_SESSION_FILE to a session file (bench/compare_pandas.sh makes them).\n");
         return 2;
     }
+    if (argc > 1 && std::strcmp(argv[1], "--fresh") == 0) {
+        WarmPageCache(path); // through a small buffer: the page cache holds it, this process does not
+        return Fresh(path);
+    }
     WarmPageCache(path);
-    benchmark::RegisterBenchmark("LoadSource+BuildLaps", BM_LoadSourceAndBuildLaps, std::string(path))
+    benchmark::RegisterBenchmark("LoadSource+BuildLaps (warm process)", BM_LoadSourceAndBuildLaps,
+                                 std::string(path))
         ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
         ->MinTime(2.0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

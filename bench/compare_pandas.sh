@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Loading a session and cutting its laps, side by side with pandas.read_csv on the same file:
-# a generated 200 MB session recorded at 1,000 samples per second with both lap settings stored,
-# and a realistic 10-minute session at 10 samples per second. Prints both times and the ratio.
+# Loading a session and cutting its laps, side by side with pandas.read_csv on the same file in the
+# same run: a generated 200 MB session recorded at 1,000 samples per second with both lap settings
+# stored, and a realistic 10-minute session at 10 samples per second. Every figure is taken with the
+# file in the page cache (each is read once before timing), and printed with its conditions:
+#   warm process   the load repeated in one process (bench_Session, Google Benchmark)
+#   fresh process  one load as the first thing a new process does (bench_Session --fresh), 5 runs
+# GB/s is 10^9 bytes a second of wall-clock time; peak RSS is the process's peak resident size.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KORVANE_BENCH_BUILD_DIR:-$root/build-bench}"
@@ -18,13 +22,23 @@ small="$data/session_10min.CDR"
 [ -f "$small" ] || "$build/bin/korvane_generate_session" --seed 8 --rate 10 --seconds 600 --lap-times -o "$small" 2>/dev/null
 
 for file in "$big" "$small"; do
-    echo "== $(basename "$file"): $(du -h "$file" | cut -f1), $(($(wc -l < "$file"))) lines"
+    bytes=$(stat -c %s "$file")
+    echo "== $(basename "$file"): $bytes bytes, $(($(wc -l < "$file"))) lines"
     json="$(mktemp)"
     KORVANE_SESSION_FILE="$file" "$build/bin/bench_Session" --benchmark_format=json --benchmark_out="$json" \
         --benchmark_out_format=json >/dev/null
-    korvane_ms=$(python3 -c "import json,sys; b=json.load(open('$json'))['benchmarks'][0]; print('%.1f' % b['real_time'])")
-    python3 -c "import json; b=json.load(open('$json'))['benchmarks'][0]; print('Korvane  LoadSource+BuildLaps: %.1f ms, %d laps, peak RSS %.0f MB (%.2f x file)' % (b['real_time'], b['laps'], b['peak_rss_MB'], b['peak_rss_x_file']))"
+    korvane_ms=$(python3 -c "import json; b=json.load(open('$json'))['benchmarks'][0]; print('%.2f' % b['real_time'])")
+    python3 -c "import json; b=json.load(open('$json'))['benchmarks'][0]; print('Korvane, warm process:  LoadSource+BuildLaps %.1f ms, %.2f GB/s, %d laps, peak RSS %.0f MB (%.3f x file)' % (b['real_time'], $bytes / b['real_time'] / 1e6, b['laps'], b['peak_rss_MB'], b['peak_rss_x_file']))"
     rm -f "$json"
+    fresh="$(for run in 1 2 3 4 5; do KORVANE_SESSION_FILE="$file" "$build/bin/bench_Session" --fresh; done)"
+    python3 - "$fresh" <<'PY'
+import re, statistics, sys
+runs = [line for line in sys.argv[1].splitlines() if line.startswith('fresh process')]
+ms = sorted(float(re.search(r': ([0-9.]+) ms', line).group(1)) for line in runs)
+peak = max(float(re.search(r'\(([0-9.]+) x file', line).group(1)) for line in runs)
+print('Korvane, fresh process: LoadSource+BuildLaps median %.1f ms (min %.1f, max %.1f of %d runs), peak RSS %.3f x file'
+      % (statistics.median(ms), ms[0], ms[-1], len(ms), peak))
+PY
     pandas_ms=$(/usr/bin/python3 - "$file" <<'PY'
 import sys, time
 import warnings
@@ -42,6 +56,6 @@ for _ in range(3):
 print('%.1f' % best)
 PY
 )
-    echo "pandas   read_csv(sep=' '):    $pandas_ms ms (best of 3)"
-    python3 -c "print('ratio    pandas / Korvane:     %.1f x' % ($pandas_ms / $korvane_ms))"
+    echo "pandas.read_csv(sep=' '), same file:     $pandas_ms ms (best of 3)"
+    python3 -c "print('ratio pandas / Korvane (warm process):  %.1f x' % ($pandas_ms / $korvane_ms))"
 done

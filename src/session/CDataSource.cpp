@@ -1,13 +1,16 @@
 #include "session/CDataSource.h"
 
+#include "common/Excerpt.h"
 #include "common/NumberConversion.h"
 #include "diagnostics/MDebug.h"
 #include "session/CDelimitedFileHandler.h"
 #include "settings/CAppSettings.h"
+#include "settings/ProfileJournal.h"
 #include "settings/ProfileScanner.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -45,8 +48,21 @@ bool IsSectionBodyLine(std::string_view line) {
     return text.empty() || text.front() == ';' || line.find('=') != std::string_view::npos;
 }
 
+// A value as the profile reader gives it: blanks around it dropped, and one pair of matching
+// quotes around the rest removed.
+std::string Unquote(std::string_view value) {
+    value = ProfileScanner::TrimBlanks(value);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+// An ordinary setting is cut to the 254 characters that the profile functions returned.
+constexpr std::size_t MaxSettingLength = 254;
+
 std::vector<std::string> SplitAtSpaces(std::string_view text) {
     std::vector<std::string> pieces;
+    pieces.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), ' ')) + 1);
     std::size_t start = 0;
     while (true) {
         const std::size_t space = text.find(' ', start);
@@ -63,12 +79,22 @@ std::vector<std::string> SplitAtSpaces(std::string_view text) {
 CDataSource::CDataSource(ISessionEnvironment* environment) : environment_(environment) {}
 
 bool CDataSource::LoadMetaData(const std::filesystem::path& path) {
+    loadError_.clear();
+    loadedPath_.clear();
+    // A lap settings write that was cut off in the middle is undone first, so the file is read
+    // as it was before that write.
+    if (!ProfileJournal::Recover(path)) {
+        loadError_ = "An interrupted write of the lap settings could not be undone; its journal " +
+                     ProfileJournal::JournalPath(path).string() + " is kept and the file is left as it is.";
+        MDebug::ErrorMessage("CDataSource::LoadMetaData: Error: " + loadError_);
+        return false;
+    }
     CDelimitedFileHandler reader;
     reader.Delimiter(" ");
-    loadError_.clear();
     if (!reader.LoadFile(path))
         return false;
     allLaps_ = reader.Lines();
+    loadedPath_ = path;
     lapSettingsRow_ = allLaps_.size();
     try {
         bool expectingNames = true;
@@ -76,8 +102,8 @@ bool CDataSource::LoadMetaData(const std::filesystem::path& path) {
         while (i < allLaps_.size()) {
             const std::string_view line = allLaps_[i];
             if (i == 0) {
-                profile_ = std::string(line);
-                i += 2; // line 1 is skipped unseen
+                profile_ = allLaps_.Slice(0, 1); // shares the file's bytes
+                i += 2;                          // line 1 is skipped unseen
             } else if (IsMarkerLine(line)) {
                 i += 2; // the marker line and its detail line
                 expectingNames = true;
@@ -100,15 +126,18 @@ bool CDataSource::LoadMetaData(const std::filesystem::path& path) {
         return false;
     }
     // The section that the program appends: walk back from the end over its body to its header.
-    if (lapsStartRow_ > 0)
-        for (std::size_t i = allLaps_.size(); i-- > static_cast<std::size_t>(lapsStartRow_);) {
-            if (IsLapSettingsHeader(allLaps_[i])) {
-                lapSettingsRow_ = i;
+    if (lapsStartRow_ > 0) {
+        const auto first = allLaps_.IteratorAt(static_cast<std::size_t>(lapsStartRow_));
+        for (auto it = allLaps_.end(); it != first;) {
+            --it;
+            if (IsLapSettingsHeader(*it)) {
+                lapSettingsRow_ = it.Index();
                 break;
             }
-            if (!IsSectionBodyLine(allLaps_[i]))
+            if (!IsSectionBodyLine(*it))
                 break;
         }
+    }
     return true;
 }
 
@@ -122,14 +151,15 @@ void CDataSource::ReadChannelNames(std::string_view line) {
     if (line.empty())
         throw HeaderError("Subscript out of range: the channel-names line is empty",
                           "The file has no line of channel names.");
-    std::vector<std::string> names = SplitAtSpaces(line);
-    channelNames_ = names;
+    channelNames_ = SplitAtSpaces(line);
+    const std::vector<std::string>& names = channelNames_;
+    channels_->Reserve(channels_->Count() + names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         try {
             channels_->Add(std::to_string(i), names[i]);
-        } catch (const std::exception&) {
+        } catch (const std::invalid_argument&) {
             if (i == 0) // a second names line whose first name is already a channel
-                throw HeaderError("Invalid procedure call or argument: channel '" + names[i] +
+                throw HeaderError("Invalid procedure call or argument: channel '" + Excerpt(names[i]) +
                                       "' named twice",
                                   "The file has a marker line among its data rows.");
             // a name repeated later in the line keeps the field index of its first occurrence
@@ -137,9 +167,9 @@ void CDataSource::ReadChannelNames(std::string_view line) {
     }
     if (environment_) {
         auto& allChannels = environment_->AllChannelsCollection();
+        allChannels.Reserve(allChannels.Count() + names.size());
         for (const auto& name : names)
-            if (!allChannels.Contains(name))
-                allChannels.Add(name, name);
+            allChannels.TryAdd(name, name); // a name met before stays as it is
     }
     channelTimestamp_ = names.back();
     if (environment_) {
@@ -150,15 +180,58 @@ void CDataSource::ReadChannelNames(std::string_view line) {
 }
 
 void CDataSource::ReadLapsData(const std::filesystem::path& path) {
-    CAppSettings settings;
-    settings.ConfigFile(path);
-    if (auto row = NumberConversion::ToInt32(settings.ReadSetting("Korvane", "LapsStartRow")))
+    std::string lapsStartRow;
+    std::string lapTimes;
+    if (!loadedPath_.empty() && path == loadedPath_) {
+        // The file is in memory already: its section is read from there, not from the disk again.
+        lapsStartRow = ReadLoadedSetting("LapsStartRow").value_or(std::string());
+        if (lapsStartRow.size() > MaxSettingLength)
+            lapsStartRow.resize(MaxSettingLength);
+        lapTimes = ReadLoadedSetting("LapTimes").value_or(std::string());
+    } else {
+        ProfileJournal::Recover(path);
+        CAppSettings settings;
+        settings.ConfigFile(path);
+        lapsStartRow = settings.ReadSetting("Korvane", "LapsStartRow");
+        // The whole value: a long session's lap times run past the usual 254 characters.
+        lapTimes = settings.ReadLongSetting("Korvane", "LapTimes");
+    }
+    if (auto row = NumberConversion::ToInt32(lapsStartRow))
         userSetLapsStartRow_ = *row;
-    // The whole value: a long session's lap times run past the usual 254 characters.
-    const std::string lapTimes = settings.ReadLongSetting("Korvane", "LapTimes");
     if (!lapTimes.empty()) {
         lapTimes_ = SplitAtSpaces(lapTimes);
         isLapTimesSet_ = true;
     }
     isLapsStartRowSet_ = userSetLapsStartRow_ > 0;
+}
+
+std::optional<std::string> CDataSource::ReadLoadedSetting(std::string_view key) const {
+    // As the profile layer reads and writes the file, with the bytes from the first line that can
+    // be a section header on: no line before it can be one, so they find the same section, and a
+    // file without any section header costs nothing.
+    const std::string_view bytes = allLaps_.Bytes();
+    const std::string_view tail = bytes.substr(std::min(allLaps_.FirstBracketLine(), bytes.size()));
+    const ProfileScanner::SourceAt source = [tail](std::uint64_t offset, char* into, std::size_t room) {
+        if (offset >= tail.size())
+            return std::size_t(0);
+        const std::size_t count = std::min<std::uint64_t>(room, tail.size() - offset);
+        std::memcpy(into, tail.data() + offset, count);
+        return count;
+    };
+    // Up to NearEndBytes that is what Locate finds, which is done here with a buffer of the size
+    // of the section instead of a megabyte.
+    std::uint64_t next = 0;
+    const auto where =
+        tail.size() > ProfileScanner::NearEndBytes
+            ? ProfileScanner::LocateNearEnd(source, tail.size(), "Korvane", key)
+            : ProfileScanner::Locate(
+                  [&source, &next](char* into, std::size_t room) {
+                      const std::size_t count = source(next, into, room);
+                      next += count;
+                      return count;
+                  },
+                  "Korvane", key, std::min<std::size_t>(tail.size() + 1, std::size_t(64) << 10));
+    if (!where.keyFound)
+        return std::nullopt;
+    return Unquote(where.keyValue);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,14 +20,18 @@ public:
 
     const TextLines& AllLaps() const { return allLaps_; }
     void AllLaps(TextLines lines) { allLaps_ = std::move(lines); }
-    const std::string& Profile() const { return profile_; }
-    void Profile(std::string text) { profile_ = std::move(text); }
+    // Line 0; it shares the file's bytes, however long it is.
+    std::string_view Profile() const { return profile_.empty() ? std::string_view() : profile_[0]; }
+    void Profile(std::string text) { profile_ = TextLines::FromList({std::move(text)}); }
     // The data start row (the index of the first data row), despite the name.
     std::int32_t LapsStartRow() const { return lapsStartRow_; }
     void LapsStartRow(std::int32_t row) { lapsStartRow_ = row; }
     const std::shared_ptr<ChannelMap>& Channels() const { return channels_; }
     void Channels(std::shared_ptr<ChannelMap> channels) { channels_ = std::move(channels); }
     std::vector<std::string> GetChannelNames() const { return channelNames_; }
+    // The names without a copy (a names line may hold a hundred thousand).
+    const std::vector<std::string>& ChannelNames() const { return channelNames_; }
+    std::vector<std::string> TakeChannelNames() { return std::move(channelNames_); }
     void LetChannelNames(std::vector<std::string> names) { channelNames_ = std::move(names); }
     const std::string& ChannelTimestamp() const { return channelTimestamp_; }
     void ChannelTimestamp(std::string name) { channelTimestamp_ = std::move(name); }
@@ -53,15 +58,18 @@ public:
     // channel names; the number of lines when the file ends with no such section. The lines from
     // here on are never samples.
     std::size_t LapSettingsRow() const { return lapSettingsRow_; }
-    // Fills the stored lap settings; never fails outward.
+    // Fills the stored lap settings; never fails outward. After LoadMetaData of the same path they
+    // are read from the bytes in memory, with the profile reader's rules.
     void ReadLapsData(const std::filesystem::path& path);
 
 private:
     void ReadChannelNames(std::string_view line);
+    std::optional<std::string> ReadLoadedSetting(std::string_view key) const;
 
     ISessionEnvironment* environment_;
     TextLines allLaps_;
-    std::string profile_;
+    std::filesystem::path loadedPath_; // the file whose bytes allLaps_ holds
+    TextLines profile_;
     std::string loadError_;
     std::size_t lapSettingsRow_ = 0;
     std::int32_t lapsStartRow_ = 0;

@@ -1,61 +1,119 @@
 #include "session/CDelimitedFileHandler.h"
 
-#include "common/MemoryAdvice.h"
-
 #include "diagnostics/UserMessages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <fcntl.h>
 #include <new>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
-// Closes the file on every way out.
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+// Read in blocks that fit the cache, and split each block right after it arrived.
+constexpr std::size_t ReadBlock = std::size_t(256) << 10;
 
 std::string ErrorText(int error) {
     return std::make_error_code(static_cast<std::errc>(error)).message();
 }
 
-// The system's error text, or an empty text when the file was read whole.
-std::string ReadWholeFile(const std::filesystem::path& path, std::string& content) {
-    // fopen opens a folder for reading on this platform; its read would fail later.
-    std::error_code statusError;
-    if (std::filesystem::is_directory(path, statusError))
+// Closes the file on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string NotRegularText(mode_t mode) {
+    const char* kind = S_ISFIFO(mode)   ? ": a named pipe"
+                       : S_ISCHR(mode)  ? ": a character device"
+                       : S_ISBLK(mode)  ? ": a block device"
+                       : S_ISSOCK(mode) ? ": a socket"
+                                        : "";
+    return std::string("Not a regular file") + kind;
+}
+
+std::string TooLargeText(std::uint64_t size) {
+    return "File too large: " + std::to_string(size) + " bytes. Files of 4 GiB (" +
+           std::to_string(TextLines::MaxBytes) + " bytes) or more cannot be read.";
+}
+
+// Opens a regular file for reading and gives its size; otherwise the system's error text (or
+// ours). It never waits: opened without blocking, a named pipe without a writer or a device is
+// refused at once by its type, before a byte is read.
+std::string OpenRegular(const std::filesystem::path& path, int& fd, std::uint64_t& size) {
+    do
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return ErrorText(errno);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return ErrorText(errno);
+    if (S_ISDIR(status.st_mode))
         return ErrorText(EISDIR);
-    errno = 0;
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return ErrorText(errno ? errno : ENOENT);
-    errno = 0;
-    if (std::fseek(file.get(), 0, SEEK_END) != 0)
-        return ErrorText(errno ? errno : EIO);
-    const long size = std::ftell(file.get());
-    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
-        return ErrorText(errno ? errno : EIO);
+    if (!S_ISREG(status.st_mode))
+        return NotRegularText(status.st_mode);
+    size = static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
+        return ErrorText(errno);
+    return {};
+}
+
+// One read, retried when a signal interrupts it. Throws the system's error text.
+std::size_t ReadSome(int fd, char* into, std::size_t room) {
+    for (;;) {
+        const ssize_t got = ::read(fd, into, room);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            throw std::system_error(errno, std::generic_category());
+    }
+}
+
+// The system's error text, or an empty text when the file was read whole into `lines`.
+std::string ReadLines(const std::filesystem::path& path, TextLines& lines) {
+    int fd = -1;
+    std::uint64_t size = 0;
+    std::string error = OpenRegular(path, fd, size);
+    const Descriptor file(fd);
+    if (!error.empty())
+        return error;
+    // Too large for the line table: refused before anything is allocated or read.
+    if (size >= TextLines::MaxBytes)
+        return TooLargeText(size);
     try {
-        content.reserve(static_cast<std::size_t>(size));
-        AdviseHugePages(content.data(), content.capacity());
-        content.resize(static_cast<std::size_t>(size));
+        TextLines::Builder builder(static_cast<std::size_t>(size));
+        while (builder.Filled() < builder.Capacity()) {
+            const std::size_t want = std::min(ReadBlock, builder.Capacity() - builder.Filled());
+            const std::size_t got = ReadSome(fd, builder.Data() + builder.Filled(), want);
+            if (got == 0)
+                break; // the file got shorter since its size was taken
+            builder.Append(got);
+        }
+        lines = builder.Finish();
+    } catch (const std::system_error& failure) {
+        return ErrorText(failure.code().value());
     } catch (const std::bad_alloc&) {
         return ErrorText(ENOMEM);
     } catch (const std::length_error&) {
-        return ErrorText(EFBIG);
-    }
-    errno = 0;
-    const std::size_t read = std::fread(content.data(), 1, content.size(), file.get());
-    if (read != content.size()) {
-        if (std::ferror(file.get()))
-            return ErrorText(errno ? errno : EIO);
-        content.resize(read); // the file got shorter since its size was taken
+        return TooLargeText(size);
     }
     return {};
 }
@@ -67,17 +125,11 @@ int ToInt(std::size_t value) {
 } // namespace
 
 bool CDelimitedFileHandler::LoadFile(const std::filesystem::path& path) {
-    std::string content;
-    std::string error = ReadWholeFile(path, content);
+    TextLines lines;
+    const std::string error = ReadLines(path, lines);
     if (error.empty()) {
-        try {
-            lines_ = TextLines::SplitAtCrLf(std::move(content));
-            return true;
-        } catch (const std::bad_alloc&) {
-            error = ErrorText(ENOMEM);
-        } catch (const std::length_error&) {
-            error = ErrorText(EFBIG); // past what one line list can hold
-        }
+        lines_ = std::move(lines);
+        return true;
     }
     UserMessages::Show(MessageIcon::Critical, "Error Opening File:\n" + path.string() + "\n\n" + error,
                        UserMessages::ProductName);
@@ -88,11 +140,11 @@ std::string CDelimitedFileHandler::GetRecordFromFile(const std::filesystem::path
     const auto cannotOpen = [&path] {
         return FileAccessError(53, "CDelimitedFileHandler", "Cannot open " + path.string());
     };
-    std::error_code statusError;
-    if (std::filesystem::is_directory(path, statusError))
-        throw cannotOpen();
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file)
+    int fd = -1;
+    std::uint64_t size = 0;
+    const bool opened = OpenRegular(path, fd, size).empty();
+    const Descriptor file(fd);
+    if (!opened)
         throw cannotOpen();
     if (n < 1)
         return {};
@@ -104,12 +156,14 @@ std::string CDelimitedFileHandler::GetRecordFromFile(const std::filesystem::path
     bool pendingCr = false;
     char block[64 * 1024];
     while (true) {
-        const std::size_t got = std::fread(block, 1, sizeof block, file.get());
-        if (got == 0) {
-            if (std::ferror(file.get()))
-                throw cannotOpen();
-            break;
+        std::size_t got = 0;
+        try {
+            got = ReadSome(fd, block, sizeof block);
+        } catch (const std::system_error&) {
+            throw cannotOpen();
         }
+        if (got == 0)
+            break;
         for (std::size_t i = 0; i < got; ++i) {
             const char c = block[i];
             if (pendingCr) {

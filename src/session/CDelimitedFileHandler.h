@@ -31,8 +31,10 @@ public:
     const TextLines& Lines() const { return lines_; }
     void Lines(TextLines lines) { lines_ = std::move(lines); }
 
-    // One read of the whole file, one split. On failure shows the "Error Opening File:" box,
-    // keeps the previous Lines and returns false.
+    // Reads a regular file whole and splits it at CR LF as it arrives. Anything else (a folder, a
+    // named pipe, a device, a socket) and a file of TextLines::MaxBytes or more are refused before a
+    // byte is read, without waiting. On failure shows the "Error Opening File:" box, keeps the
+    // previous Lines and returns false.
     bool LoadFile(const std::filesystem::path& path);
     // Line n (from 1) of the file, "" past its end. Throws FileAccessError when it cannot be read.
     std::string GetRecordFromFile(const std::filesystem::path& path, int n);

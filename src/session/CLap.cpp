@@ -3,6 +3,7 @@
 #include "common/NumberConversion.h"
 #include "diagnostics/MDebug.h"
 #include "session/CUtils.h"
+#include "session/RowFields.h"
 
 #include <cctype>
 #include <limits>
@@ -36,10 +37,12 @@ std::vector<std::string_view> CLap::GetChannel(std::string_view name) const {
     const std::optional<int> field = channelMapping_ ? FieldIndexOf(*channelMapping_, name) : std::nullopt;
     if (field) {
         values.reserve(rows_.size() - static_cast<std::size_t>(lapStartRow_));
-        for (std::size_t j = static_cast<std::size_t>(lapStartRow_); j < rows_.size(); ++j) {
-            auto value = CUtils::GetFieldVal(rows_[j], *field);
-            if (value && !value->empty())
-                values.push_back(*value);
+        for (auto row = rows_.IteratorAt(static_cast<std::size_t>(lapStartRow_)); row != rows_.end(); ++row) {
+            if ((*row).empty())
+                continue;
+            const std::string_view value = RowFields::Field(*row, *field);
+            if (!value.empty())
+                values.push_back(value);
         }
     }
     if (values.empty())
@@ -58,7 +61,8 @@ std::shared_ptr<const std::vector<double>> CLap::GetChannelValues(std::string_vi
     auto values = std::make_shared<std::vector<double>>();
     values->reserve(texts.size());
     for (auto text : texts)
-        values->push_back(NumberConversion::ToDouble(text).value_or(std::numeric_limits<double>::quiet_NaN()));
+        values->push_back(
+            NumberConversion::ToDouble(text).value_or(std::numeric_limits<double>::quiet_NaN()));
     valueCache_.emplace(std::move(key), values);
     return values;
 }
@@ -67,9 +71,9 @@ bool CLap::IsDataRow(std::string_view row) const {
     if (row.empty() || !channelMapping_)
         return false;
     const int lastField = static_cast<int>(channelMapping_->Count()) - 1;
-    if (lastField < 0 || CUtils::GetFieldCount(row) < lastField)
+    if (lastField < 0 || RowFields::CountSpaces(row) < static_cast<std::size_t>(lastField))
         return false;
-    auto first = NumberConversion::ToDouble(CUtils::GetFieldVal(row, 0).value_or(std::string_view()));
+    auto first = NumberConversion::ToDouble(RowFields::Field(row, 0));
     return first && *first != 0;
 }
 
@@ -90,10 +94,12 @@ void CLap::CalculateLapTime() {
             start = *value;
         }
         double end = 0;
-        for (std::size_t j = rows_.size(); j-- > static_cast<std::size_t>(lapStartRow_);) {
-            if (!IsDataRow(rows_[j]))
+        const auto first = rows_.IteratorAt(static_cast<std::size_t>(lapStartRow_));
+        for (auto row = rows_.end(); row != first;) {
+            --row;
+            if (!IsDataRow(*row))
                 continue;
-            auto value = NumberConversion::ToDouble(CUtils::GetFieldVal(rows_[j], *field).value_or(std::string_view()));
+            auto value = NumberConversion::ToDouble(RowFields::Field(*row, *field));
             if (!value)
                 continue; // a time stamp that is not a number: the row does not count
             end = *value;

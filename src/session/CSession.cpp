@@ -1,10 +1,13 @@
 #include "session/CSession.h"
 
+#include "common/Excerpt.h"
 #include "common/NumberConversion.h"
 #include "diagnostics/MDebug.h"
 #include "diagnostics/UserMessages.h"
 #include "session/CDataSource.h"
 #include "session/CUtils.h"
+#include "session/RowFields.h"
+#include "session/StampReader.h"
 #include "settings/CAppSettings.h"
 
 #include <algorithm>
@@ -18,16 +21,15 @@ constexpr std::size_t MaxLapRows = 32767;      // a lap's rows are counted in 16
 constexpr std::size_t LinesLeftOutOfLaps = 10; // the file's last lines never belong to a lap
 constexpr std::size_t MinimumLines = 11;       // a header, and samples beyond the last ten lines
 
-// The time stamp of a line: its field read as a 32-bit whole number; an empty line reads 0.
-// Throws when the field is missing, empty or not a number.
-std::int32_t TimeStampOf(std::string_view line, int field) {
-    const auto value = CUtils::GetFieldVal(line, field);
-    if (!value)
-        return 0;
-    const auto stamp = NumberConversion::ToInt32(*value);
-    if (!stamp)
-        throw std::runtime_error("Type mismatch: time stamp '" + std::string(*value) + "'");
-    return *stamp;
+// The time stamp of line `index`: its field read as a 32-bit whole number; an empty line reads 0.
+// Throws a short text when the field is missing, empty or not a number.
+std::int32_t TimeStampOf(const TextLines& lines, std::size_t index, int field) {
+    auto line = lines.IteratorAt(index);
+    std::int32_t stamp = 0;
+    if (StampReader::Portable()(line, 1, field, &stamp) == 1)
+        return stamp;
+    throw std::runtime_error("Type mismatch: time stamp '" + Excerpt(RowFields::Field(lines[index], field)) +
+                             "'");
 }
 
 std::string JoinLapTimes(const LapTimesList& lapTimes) {
@@ -56,10 +58,10 @@ bool CSession::LoadSource() {
         MDebug::ErrorMessage("CSession::LoadSource- " + sourcePath_ + ": " + loadError_);
         return false;
     }
-    profile_ = source.Profile();
+    profile_ = source.AllLaps().Slice(0, 1);
     dataStartRow_ = source.LapsStartRow();
     channels_ = source.Channels();
-    channelNames_ = source.GetChannelNames();
+    channelNames_ = source.TakeChannelNames();
     channelTimestamp_ = source.ChannelTimestamp();
 
     source.ReadLapsData(sourcePath_);
@@ -96,7 +98,7 @@ std::string CSession::CheckSessionFile(const CDataSource& source) {
     if (lineCount < MinimumLines)
         return "The file has " + std::to_string(lineCount) + (lineCount == 1 ? " line" : " lines") +
                "; a session needs at least " + std::to_string(MinimumLines) + ".";
-    const std::vector<std::string> names = source.GetChannelNames();
+    const std::vector<std::string>& names = source.ChannelNames();
     if (names.empty())
         return "The file has no line of channel names.";
 
@@ -113,7 +115,8 @@ std::string CSession::CheckSessionFile(const CDataSource& source) {
     if (!stamp || !NumberConversion::ToDouble(*stamp))
         return field == names.size() - 1
                    ? "No time stamps: the last channel of the first data row is not a number."
-                   : "No time stamps: channel " + names[field] + " of the first data row is not a number.";
+                   : "No time stamps: channel " + Excerpt(names[field]) +
+                         " of the first data row is not a number.";
 
     // The last ten lines never belong to a lap. They are counted with the empty piece after the
     // samples' last line break, which the first write of the lap settings puts there if the file
@@ -134,9 +137,10 @@ void CSession::CreateLap(std::int16_t number, TextLines& rows, const std::string
     laps_.Add(lap, std::to_string(number));
 }
 
+// From the last lap on: the same laps go as when position 2 is taken each time, and no lap moves.
 void CSession::RemoveAllLaps() {
     while (laps_.Count() > 1)
-        laps_.Remove(2);
+        laps_.Remove(laps_.Count());
 }
 
 bool CSession::BuildLaps() {
@@ -149,13 +153,13 @@ bool CSession::BuildLaps() {
     try {
         const std::string* item = channels_->Find(channelTimestamp_);
         if (!item)
-            throw std::out_of_range("Invalid procedure call or argument: no channel '" + channelTimestamp_ +
-                                    "'");
+            throw std::out_of_range("Invalid procedure call or argument: no channel '" +
+                                    Excerpt(channelTimestamp_) + "'");
         field = NumberConversion::ToInt16(*item).value_or(0);
         if (userSetLapsStartRow_ < 0 || static_cast<std::size_t>(userSetLapsStartRow_) >= lines_.size())
             throw std::out_of_range("Subscript out of range: laps start row " +
                                     std::to_string(userSetLapsStartRow_));
-        lapStart = TimeStampOf(lines_[static_cast<std::size_t>(userSetLapsStartRow_)], field);
+        lapStart = TimeStampOf(lines_, static_cast<std::size_t>(userSetLapsStartRow_), field);
     } catch (const std::exception& error) {
         MDebug::DebugMessage(std::string("CSession::BuildLaps- ") + error.what());
         return true;
@@ -169,33 +173,55 @@ bool CSession::BuildLaps() {
     std::size_t dueFor = 0; // the lap index whose due time is in `due`
     std::int32_t due = 0;
     try {
-        for (std::size_t i = collectedFrom; i < lines_.size(); ++i) {
-            const std::int64_t elapsed = std::int64_t(TimeStampOf(lines_[i], field)) - lapStart;
-            if (elapsed < std::numeric_limits<std::int32_t>::min() ||
-                elapsed > std::numeric_limits<std::int32_t>::max())
-                break; // overflow
-            if (dueFor != lapIndex) {
-                if (lapIndex > lapTimes_.size())
-                    break; // the lap times ran out
-                const auto seconds = NumberConversion::ToDouble(lapTimes_[lapIndex - 1]);
-                if (!seconds)
-                    break; // an empty or wordy lap time: cutting stops before that lap
-                const auto milliseconds = NumberConversion::RoundToInt32(CUtils::RoundDown(*seconds) * 1000);
-                if (!milliseconds)
+        // The stamps are read a batch of lines at a time; the walk ends at the first line without one.
+        const StampReader::Reader readStamps = StampReader::Best();
+        constexpr std::size_t Batch = 512;
+        std::int32_t stamps[Batch];
+        auto line = lines_.IteratorAt(collectedFrom);
+        bool walking = true;
+        for (std::size_t i = collectedFrom; walking && i < lines_.size();) {
+            const std::size_t wanted = std::min(Batch, lines_.size() - i);
+            const std::size_t read = readStamps(line, wanted, field, stamps);
+            walking = read == wanted; // otherwise line i + read has no time stamp
+            for (std::size_t k = 0; k < read; ++k, ++i) {
+                const std::int32_t stamp = stamps[k];
+                const std::int64_t elapsed = std::int64_t(stamp) - lapStart;
+                if (elapsed < std::numeric_limits<std::int32_t>::min() ||
+                    elapsed > std::numeric_limits<std::int32_t>::max()) {
+                    walking = false; // overflow
                     break;
-                due = *milliseconds;
-                dueFor = lapIndex;
-            }
-            if (elapsed > due) {
-                TextLines collected = lines_.Slice(collectedFrom, i, 1);
-                CreateLap(static_cast<std::int16_t>(lapIndex), collected, lapTimes_[lapIndex - 1], 0);
-                if (lapIndex == static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max()))
-                    break; // lap numbers are 16-bit
-                ++lapIndex;
-                collectedFrom = i;
-                lapStart = TimeStampOf(lines_[i], field);
-            } else if (i - collectedFrom + 1 > MaxLapRows) {
-                break; // the lap being collected is not added
+                }
+                if (dueFor != lapIndex) {
+                    if (lapIndex > lapTimes_.size()) {
+                        walking = false; // the lap times ran out
+                        break;
+                    }
+                    const auto seconds = NumberConversion::ToDouble(lapTimes_[lapIndex - 1]);
+                    // An empty or wordy lap time: cutting stops before that lap.
+                    const auto milliseconds =
+                        seconds ? NumberConversion::RoundToInt32(CUtils::RoundDown(*seconds) * 1000)
+                                : std::nullopt;
+                    if (!milliseconds) {
+                        walking = false;
+                        break;
+                    }
+                    due = *milliseconds;
+                    dueFor = lapIndex;
+                }
+                if (elapsed > due) {
+                    TextLines collected = lines_.Slice(collectedFrom, i, 1);
+                    CreateLap(static_cast<std::int16_t>(lapIndex), collected, lapTimes_[lapIndex - 1], 0);
+                    if (lapIndex == static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) {
+                        walking = false; // lap numbers are 16-bit
+                        break;
+                    }
+                    ++lapIndex;
+                    collectedFrom = i;
+                    lapStart = stamp;
+                } else if (i - collectedFrom + 1 > MaxLapRows) {
+                    walking = false; // the lap being collected is not added
+                    break;
+                }
             }
         }
     } catch (const std::exception&) {

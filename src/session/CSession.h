@@ -24,8 +24,9 @@ public:
     void SessionNumber(std::int16_t number) { sessionNumber_ = number; }
     const std::string& DisplayName() const { return displayName_; }
     void DisplayName(std::string name) { displayName_ = std::move(name); }
-    const std::string& Profile() const { return profile_; }
-    void Profile(std::string text) { profile_ = std::move(text); }
+    // The file's line 0; it shares the file's bytes, however long it is.
+    std::string_view Profile() const { return profile_.empty() ? std::string_view() : profile_[0]; }
+    void Profile(std::string text) { profile_ = TextLines::FromList({std::move(text)}); }
     std::int32_t DataStartRow() const { return dataStartRow_; }
     void DataStartRow(std::int32_t row) { dataStartRow_ = row; }
     const std::shared_ptr<ChannelMap>& Channels() const { return channels_; }
@@ -89,7 +90,7 @@ private:
     std::string sourcePath_;
     std::int16_t sessionNumber_ = 0;
     std::string displayName_;
-    std::string profile_;
+    TextLines profile_;
     TextLines lines_;
     std::int32_t dataStartRow_ = 0;
     std::shared_ptr<ChannelMap> channels_ = std::make_shared<ChannelMap>();

@@ -2,6 +2,7 @@
 
 #include "common/NumberConversion.h"
 #include "diagnostics/MDebug.h"
+#include "session/RowFields.h"
 
 #include <bit>
 #include <cstdint>
@@ -162,7 +163,7 @@ inline const char* SkipSpaces(const char* p, const char* const end, int n) {
             const std::uint64_t x = word ^ spaces;
             // Exactly the high bit of every byte that was a space.
             std::uint64_t marks = ~(((x & lows) + lows) | x | lows);
-            const int count = std::popcount(marks);
+            const int count = static_cast<int>(RowFields::CountBits(marks));
             if (count >= n) {
                 while (--n > 0)
                     marks &= marks - 1;

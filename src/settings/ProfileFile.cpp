@@ -1,27 +1,32 @@
 #include "settings/ProfileFile.h"
 
+#include "settings/ProfileIo.h"
+#include "settings/ProfileJournal.h"
 #include "settings/ProfileScanner.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstdint>
+#include <charconv>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
-#include <utility>
 
 namespace ProfileFile {
 namespace {
 
 namespace fs = std::filesystem;
-
+using namespace ProfileIo;
 using ProfileScanner::TrimBlanks;
 
-std::string ErrorText(int error) {
-    return std::generic_category().message(error);
-}
+// A tail up to this size is rewritten from memory; a longer one (a section far from the end) is
+// moved through a buffer of this size.
+constexpr std::uint64_t InMemoryTail = std::uint64_t(1) << 20;
+// Without a journal a crash may damage what follows the changed line: allowed only when that is a
+// few lines, as the rest of a lap settings section at the end of a session file is.
+constexpr std::uint64_t UnjournaledTail = std::uint64_t(64) << 10;
 
 std::string Unquote(std::string_view value) {
     value = TrimBlanks(value);
@@ -30,159 +35,12 @@ std::string Unquote(std::string_view value) {
     return std::string(value);
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.Release()) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        if (this != &other) {
-            if (fd_ >= 0)
-                ::close(fd_);
-            fd_ = other.Release();
-        }
-        return *this;
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
-    int Release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
-int OpenNoInterrupt(const char* path, int flags, mode_t mode = 0) {
-    int fd;
-    do
-        fd = ::open(path, flags | O_CLOEXEC, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-// The file opened for reading; std::nullopt when it does not exist. Throws when it exists but
-// cannot be read.
-std::optional<FileDescriptor> OpenExisting(const fs::path& file, struct stat& status) {
-    FileDescriptor fd(OpenNoInterrupt(file.c_str(), O_RDONLY));
-    if (fd.Get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return std::nullopt;
-        throw ProfileReadError(file, ErrorText(errno));
-    }
-    if (::fstat(fd.Get(), &status) != 0)
-        throw ProfileReadError(file, ErrorText(errno));
-    if (!S_ISREG(status.st_mode))
-        throw ProfileReadError(file, "it is not a regular file");
-    return std::optional<FileDescriptor>(std::move(fd));
-}
-
-ProfileScanner::Source ReadFrom(int fd, const fs::path& file) {
-    return [fd, &file](char* into, std::size_t room) {
-        for (;;) {
-            const ssize_t got = ::read(fd, into, room);
-            if (got >= 0)
-                return static_cast<std::size_t>(got);
-            if (errno != EINTR)
-                throw ProfileReadError(file, ErrorText(errno));
-        }
-    };
-}
-
-void WriteAll(int fd, std::string_view bytes, const fs::path& file) {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            throw ProfileWriteError(file, ErrorText(errno));
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-}
-
-// Copies the bytes of `from` from offset `begin` up to `end` (or to its end) into `to`.
-void CopyBytes(int from, std::uint64_t begin, std::optional<std::uint64_t> end, int to,
-               const fs::path& file) {
-    std::string chunk(ProfileScanner::DefaultBufferSize, '\0');
-    for (std::uint64_t offset = begin; !end || offset < *end;) {
-        const std::size_t want =
-            end ? static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), *end - offset))
-                : chunk.size();
-        const ssize_t got = ::pread(from, chunk.data(), want, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw ProfileWriteError(file, "cannot read it: " + ErrorText(errno));
-        if (got == 0) {
-            if (end)
-                throw ProfileWriteError(file, "it changed while it was being written");
-            return;
-        }
-        WriteAll(to, std::string_view(chunk.data(), static_cast<std::size_t>(got)), file);
-        offset += static_cast<std::uint64_t>(got);
-    }
-}
-
-// A temporary file beside the target, removed again unless it has been renamed into place.
-class TemporaryFile {
-public:
-    TemporaryFile(const fs::path& target, mode_t mode) {
-        static std::atomic<unsigned> counter{0};
-        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-        int error = 0;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            path_ = folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                              std::to_string(counter++));
-            const int fd = OpenNoInterrupt(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
-            if (fd >= 0) {
-                fd_ = fd;
-                return;
-            }
-            error = errno;
-            if (error != EEXIST)
-                break;
-        }
-        throw ProfileWriteError(target,
-                                "cannot make a new file in " + folder.string() + ": " + ErrorText(error));
-    }
-    ~TemporaryFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!committed_)
-            ::unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    int Fd() const { return fd_; }
-
-    // Flushes, closes and renames over the target: the target is either the old or the new file.
-    void Commit(const fs::path& target) {
-        if (::fsync(fd_) != 0)
-            throw ProfileWriteError(target, ErrorText(errno));
-        const int fd = std::exchange(fd_, -1);
-        if (::close(fd) != 0)
-            throw ProfileWriteError(target, ErrorText(errno));
-        if (::rename(path_.c_str(), target.c_str()) != 0)
-            throw ProfileWriteError(target, "cannot replace it: " + ErrorText(errno));
-        committed_ = true;
-        // Make the rename itself durable; the data is already safe, so a failure here is not fatal.
-        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-        FileDescriptor dir(OpenNoInterrupt(folder.c_str(), O_RDONLY | O_DIRECTORY));
-        if (dir.Get() >= 0)
-            ::fsync(dir.Get());
-    }
-
-private:
-    fs::path path_;
-    int fd_ = -1;
-    bool committed_ = false;
-};
-
 bool HasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool HasNul(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
 }
 
 // Names that would not read back as themselves, and anything that would add lines.
@@ -190,104 +48,257 @@ void CheckWritable(const fs::path& file, std::string_view section, std::string_v
                    std::optional<std::string_view> value) {
     if (HasLineBreak(section) || HasLineBreak(key) || (value && HasLineBreak(*value)))
         throw ProfileWriteError(file, "a line break in a section, key or value is not allowed");
+    if (HasNul(section) || HasNul(key) || (value && HasNul(*value)))
+        throw ProfileWriteError(file, "a NUL byte in a section, key or value is not allowed");
     if (section.find(']') != std::string_view::npos)
         throw ProfileWriteError(file, "a section name cannot hold \"]\"");
+    if (TrimBlanks(section).empty())
+        throw ProfileWriteError(file, "not a usable section name: \"" + std::string(section) + "\"");
     const std::string_view name = TrimBlanks(key);
     if (name.empty() || name.find('=') != std::string_view::npos || name.front() == ';' ||
         name.front() == '[')
         throw ProfileWriteError(file, "not a usable key name: \"" + std::string(key) + "\"");
 }
 
-// Symbolic links are followed so that the link stays and its target is updated.
-fs::path ResolveTarget(const fs::path& file) {
-    std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(file, error))) {
-        fs::path target = fs::weakly_canonical(file, error);
-        if (!error)
-            return target;
-    }
-    return file;
+// The section and key, looked for as ProfileScanner::LocateNearEnd does.
+ProfileScanner::Location Find(int fd, std::uint64_t size, std::string_view section, std::string_view key) {
+    return ProfileScanner::LocateNearEnd(
+        [fd](std::uint64_t offset, char* into, std::size_t room) { return ReadAt(fd, into, room, offset); },
+        size, section, key);
 }
 
-// Why the file may not be changed; std::nullopt when it may.
-std::optional<std::string> WhyReadOnly(const fs::path& file, const struct stat& status) {
-    if (::access(file.c_str(), W_OK) != 0)
-        return ErrorText(errno);
+// The new file is the old bytes [0, begin), then `insert`, then the old bytes from `end` on.
+struct Change {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    std::string insert;
+};
+
+std::optional<Change> Plan(const ProfileScanner::Location& where, std::string_view section,
+                           std::string_view key, std::optional<std::string_view> value) {
+    Change change{where.insertAt, where.insertAt, {}};
+    if (!value) {
+        if (!where.keyFound)
+            return std::nullopt; // nothing to remove
+        change.begin = where.keyBegin;
+        change.end = where.keyEnd;
+    } else if (where.keyFound) {
+        change.begin = where.keyBegin;
+        change.end = where.keyContentEnd; // the line keeps its own ending
+        change.insert.append(where.keyName).append("=").append(*value);
+        if (change.insert == where.keyContent)
+            return std::nullopt; // already so
+    } else {
+        if (where.insertNeedsBreak)
+            change.insert.append("\r\n"); // keep the last line whole
+        if (!where.sectionFound)
+            change.insert.append("[").append(TrimBlanks(section)).append("]\r\n");
+        change.insert.append(TrimBlanks(key)).append("=").append(*value).append("\r\n");
+    }
+    return change;
+}
+
+// Moves `length` bytes of the file from `from` to `to`, in the direction that never overwrites
+// bytes still to be moved.
+void MoveBytes(int fd, std::uint64_t from, std::uint64_t to, std::uint64_t length) {
+    if (from == to || length == 0)
+        return;
+    std::string chunk(static_cast<std::size_t>(std::min(InMemoryTail, length)), '\0');
+    for (std::uint64_t done = 0; done < length;) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), length - done));
+        const std::uint64_t at = to > from ? length - done - count : done;
+        ReadExactly(fd, chunk.data(), count, from + at);
+        WriteAt(fd, std::string_view(chunk.data(), count), to + at);
+        done += count;
+    }
+}
+
+// Rewrites the file in place from change.begin on. With a journal a failure or a kill gives back
+// the old file; without one (the folder takes no new file) the bytes before change.begin are
+// still never touched.
+void Rewrite(const fs::path& target, int fd, const struct stat& status, const Change& change) {
+    const auto oldSize = static_cast<std::uint64_t>(status.st_size);
+    const std::uint64_t newSize = oldSize - (change.end - change.begin) + change.insert.size();
+    const std::uint64_t tailLength = oldSize - change.begin;
+    int whyNot = 0;
+    auto journal = ProfileJournal::Journal::Begin(target, fd, change.begin, oldSize, change.insert,
+                                                  change.end, status.st_mode, whyNot);
+    if (!journal && tailLength > UnjournaledTail)
+        throw Failure("cannot make a journal beside it (" + ErrorText(whyNot) +
+                      "), and without one a change this far from its end is not safe");
+
+    std::string oldTail;
+    bool touched = false;
+    try {
+        if (tailLength <= InMemoryTail) {
+            oldTail.resize(static_cast<std::size_t>(tailLength));
+            ReadExactly(fd, oldTail.data(), oldTail.size(), change.begin);
+            const std::string newTail =
+                change.insert + oldTail.substr(static_cast<std::size_t>(change.end - change.begin));
+            // Bytes that stay the same are not written again.
+            const auto same = static_cast<std::size_t>(
+                std::mismatch(oldTail.begin(), oldTail.end(), newTail.begin(), newTail.end()).first -
+                oldTail.begin());
+            touched = true;
+            WriteAt(fd, std::string_view(newTail).substr(same), change.begin + same);
+        } else {
+            touched = true;
+            MoveBytes(fd, change.end, change.begin + change.insert.size(), oldSize - change.end);
+            WriteAt(fd, change.insert, change.begin);
+        }
+        if (newSize < oldSize)
+            Truncate(fd, newSize);
+        SyncData(fd);
+    } catch (const Failure&) {
+        try {
+            if (journal && touched) {
+                journal->RollBack(fd);
+            } else if (journal) {
+                journal->Finish();
+            } else if (touched) {
+                WriteAt(fd, oldTail, change.begin);
+                Truncate(fd, oldSize);
+            }
+        } catch (const Failure&) {
+            // A journal left behind restores the file at its next read or write.
+        }
+        throw;
+    }
+    if (journal)
+        journal->Finish();
+}
+
+bool IsDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Temporary files ".NAME.tmp-<pid>-<n>" that earlier versions wrote beside the file and a kill
+// left behind. Only those of processes that no longer exist go: another program's write may
+// still be using its own.
+void RemoveStaleTemporaries(const fs::path& target) {
+    DIR* folder = ::opendir(FolderOf(target).c_str());
+    if (!folder)
+        return;
+    std::string prefix = ".";
+    prefix.append(target.filename().string()).append(".tmp-");
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix))
+            continue;
+        const std::string_view rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == std::string_view::npos || !IsDigits(rest.substr(0, dash)) ||
+            !IsDigits(rest.substr(dash + 1)))
+            continue;
+        pid_t pid = 0;
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+        if (error != std::errc() || end != rest.data() + dash || pid <= 0)
+            continue;
+        if (::kill(pid, 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
+bool JournalPresent(const fs::path& file) {
+    struct stat status {};
+    return ::lstat(ProfileJournal::JournalPath(file).c_str(), &status) == 0;
+}
+
+void WriteUnchecked(const fs::path& file, std::string_view section, std::string_view key,
+                    std::optional<std::string_view> value) {
+    const fs::path target = ResolveLinks(file);
+    Opened opened = OpenRegular(file, O_RDWR);
+    std::optional<std::string> readOnly;
+    if (!opened.fd.Valid() && !opened.notRegular) {
+        if (opened.error == ENOENT || opened.error == ENOTDIR) {
+            if (!value)
+                return; // nothing to remove
+            // Through a dangling link this makes its target, as any open(O_CREAT) does.
+            opened = OpenRegular(file, O_RDWR | O_CREAT, 0666);
+            if (!opened.fd.Valid() && !opened.notRegular)
+                throw Failure("cannot make a new file in " + FolderOf(target).string() + ": " +
+                              ErrorText(opened.error));
+        } else if (opened.error == EACCES || opened.error == EPERM || opened.error == EROFS ||
+                   opened.error == ETXTBSY) {
+            // Still read it: writing what is already there is no change and succeeds.
+            readOnly = ErrorText(opened.error);
+            opened = OpenRegular(file, O_RDONLY);
+            if (!opened.fd.Valid() && !opened.notRegular)
+                throw Failure(*readOnly);
+        } else {
+            throw Failure(ErrorText(opened.error));
+        }
+    }
+    if (opened.notRegular)
+        throw Failure("it is not a regular file");
+    const int fd = opened.fd.Get();
+
+    Lock(fd, !readOnly);
+    if (readOnly ? JournalPresent(file) : !ProfileJournal::RecoverOpen(target, fd))
+        throw Failure(readOnly ? *readOnly : "an interrupted write could not be undone");
+    RemoveStaleTemporaries(target);
+
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        throw Failure(ErrorText(errno));
+    const auto change =
+        Plan(Find(fd, static_cast<std::uint64_t>(status.st_size), section, key), section, key, value);
+    if (!change)
+        return;
+    if (readOnly)
+        throw Failure(*readOnly);
     // The permission bits count even for a user whom the system would let write anyway.
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return ErrorText(EACCES);
-    return std::nullopt;
+        throw Failure(ErrorText(EACCES));
+    Rewrite(target, fd, status, *change);
 }
 
 } // namespace
 
 std::optional<std::string> Read(const std::filesystem::path& file, std::string_view section,
                                 std::string_view key) {
-    struct stat status {};
-    const auto fd = OpenExisting(file, status);
-    if (!fd)
-        return std::nullopt;
-    const auto where = ProfileScanner::Locate(ReadFrom(fd->Get(), file), section, key);
-    if (!where.keyFound)
-        return std::nullopt;
-    return Unquote(where.keyValue);
+    try {
+        for (bool recovered = false;; recovered = true) {
+            Opened opened = OpenRegular(file, O_RDONLY);
+            if (!opened.fd.Valid()) {
+                if (opened.notRegular)
+                    throw ProfileReadError(file, "it is not a regular file");
+                if (opened.error == ENOENT || opened.error == ENOTDIR)
+                    return std::nullopt;
+                throw ProfileReadError(file, ErrorText(opened.error));
+            }
+            Lock(opened.fd.Get(), false);
+            // A journal while no writer holds the lock is what a killed write left: undo it first.
+            if (!recovered && JournalPresent(file)) {
+                opened.fd.Reset();
+                if (!ProfileJournal::Recover(file))
+                    throw ProfileReadError(file, "an interrupted write could not be undone");
+                continue;
+            }
+            struct stat status {};
+            if (::fstat(opened.fd.Get(), &status) != 0)
+                throw ProfileReadError(file, ErrorText(errno));
+            const auto found =
+                Find(opened.fd.Get(), static_cast<std::uint64_t>(status.st_size), section, key);
+            if (!found.keyFound)
+                return std::nullopt;
+            return Unquote(found.keyValue);
+        }
+    } catch (const Failure& failure) {
+        throw ProfileReadError(file, failure.what());
+    }
 }
 
 void Write(const std::filesystem::path& file, std::string_view section, std::string_view key,
            std::optional<std::string_view> value) {
     CheckWritable(file, section, key, value);
-    const fs::path target = ResolveTarget(file);
-
-    struct stat status {};
-    std::optional<FileDescriptor> original;
-    ProfileScanner::Location where;
     try {
-        original = OpenExisting(target, status);
-        if (original)
-            where = ProfileScanner::Locate(ReadFrom(original->Get(), target), section, key);
-    } catch (const ProfileReadError& error) {
-        throw ProfileWriteError(file, error.Reason());
+        WriteUnchecked(file, section, key, value);
+    } catch (const Failure& failure) {
+        throw ProfileWriteError(file, failure.what());
     }
-
-    // The new file is the old bytes [0, cutBegin), then insert, then the old bytes from cutEnd on.
-    std::uint64_t cutBegin = where.insertAt;
-    std::uint64_t cutEnd = where.insertAt;
-    std::string insert;
-    if (!value) {
-        if (!where.keyFound)
-            return; // nothing to remove
-        cutBegin = where.keyBegin;
-        cutEnd = where.keyEnd;
-    } else if (where.keyFound) {
-        cutBegin = where.keyBegin;
-        cutEnd = where.keyContentEnd; // the line keeps its own ending
-        insert.append(where.keyName).append("=").append(*value);
-        if (insert == where.keyContent)
-            return; // already so
-    } else {
-        if (where.insertNeedsBreak)
-            insert.append("\r\n"); // keep the last line whole
-        if (!where.sectionFound)
-            insert.append("[").append(TrimBlanks(section)).append("]\r\n");
-        insert.append(TrimBlanks(key)).append("=").append(*value).append("\r\n");
-    }
-
-    if (original)
-        if (auto why = WhyReadOnly(target, status))
-            throw ProfileWriteError(file, *why);
-
-    TemporaryFile temporary(target, original ? S_IRUSR | S_IWUSR : 0666);
-    if (original) {
-        // Owner and group are kept where the system allows it; the permission bits always.
-        [[maybe_unused]] const int ownerKept = ::fchown(temporary.Fd(), status.st_uid, status.st_gid);
-        if (::fchmod(temporary.Fd(), status.st_mode & 07777) != 0)
-            throw ProfileWriteError(target, "cannot set its permissions: " + ErrorText(errno));
-        CopyBytes(original->Get(), 0, cutBegin, temporary.Fd(), target);
-    }
-    WriteAll(temporary.Fd(), insert, target);
-    if (original)
-        CopyBytes(original->Get(), cutEnd, std::nullopt, temporary.Fd(), target);
-    temporary.Commit(target);
 }
 
 } // namespace ProfileFile

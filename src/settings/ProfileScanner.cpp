@@ -220,4 +220,43 @@ Location Locate(const Source& source, std::string_view section, std::string_view
     return where;
 }
 
+Location LocateNearEnd(const SourceAt& source, std::uint64_t size, std::string_view section,
+                       std::string_view key) {
+    if (size > NearEndBytes) {
+        // One byte more, to see whether the window starts at a line start.
+        const std::uint64_t start = size - NearEndBytes - 1;
+        std::string window(static_cast<std::size_t>(NearEndBytes + 1), '\0');
+        window.resize(source(start, window.data(), window.size()));
+        const std::size_t lf = window.find('\n');
+        if (lf != std::string::npos) {
+            const std::string_view lines = std::string_view(window).substr(lf + 1);
+            std::size_t taken = 0;
+            Location where = Locate(
+                [&](char* into, std::size_t room) {
+                    const std::size_t count = std::min(room, lines.size() - taken);
+                    std::memcpy(into, lines.data() + taken, count);
+                    taken += count;
+                    return count;
+                },
+                section, key, std::size_t(64) << 10);
+            if (where.sectionFound) {
+                const std::uint64_t base = start + lf + 1;
+                where.insertAt += base;
+                where.keyBegin += base;
+                where.keyContentEnd += base;
+                where.keyEnd += base;
+                return where;
+            }
+        }
+    }
+    std::uint64_t offset = 0;
+    return Locate(
+        [&](char* into, std::size_t room) {
+            const std::size_t got = source(offset, into, room);
+            offset += got;
+            return got;
+        },
+        section, key);
+}
+
 } // namespace ProfileScanner

@@ -40,6 +40,23 @@ inline constexpr std::size_t DefaultBufferSize = std::size_t(1) << 20;
 Location Locate(const Source& source, std::string_view section, std::string_view key,
                 std::size_t bufferSize = DefaultBufferSize);
 
+// Reads up to `room` bytes at `offset` into `into` and returns how many; fewer only at the end of
+// the file. Throws on a read error.
+using SourceAt = std::function<std::size_t(std::uint64_t offset, char* into, std::size_t room)>;
+
+// How much of the end of a file is looked at first.
+inline constexpr std::uint64_t NearEndBytes = std::uint64_t(1) << 20;
+
+// Locate as every read and write of a profile file sees it. A lap settings section sits at the
+// end of a session file, after hundreds of megabytes of samples, so in a file of more than
+// NearEndBytes the whole lines of its last NearEndBytes are searched first, and the first section
+// of the name there counts; only when the section is not there is the whole file scanned. A file
+// no larger than that, and one whose section is not near its end, get exactly what Locate finds.
+// Anything else that reads the section (from a copy of the file in memory, say) must use this too,
+// or a file holding the section twice would read one and write the other.
+Location LocateNearEnd(const SourceAt& source, std::uint64_t size, std::string_view section,
+                       std::string_view key);
+
 // Spaces and tabs around the text dropped.
 std::string_view TrimBlanks(std::string_view text);
 

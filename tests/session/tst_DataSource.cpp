@@ -76,7 +76,7 @@ private slots:
         CDataSource source(&environment);
         MDebug::Capture capture;
         QCOMPARE(source.LoadMetaData(folder.File("s.CDR")), loaded);
-        QCOMPARE(QString::fromStdString(source.Profile()), profile);
+        QCOMPARE(QString::fromStdString(std::string(source.Profile())), profile);
         if (!loaded) {
             QVERIFY(capture.Has(MDebug::Channel::Error, "CDataSource::LoadMetaData: Error: "));
             QVERIFY(!source.LoadError().empty()); // the file was read: the user is told why it failed

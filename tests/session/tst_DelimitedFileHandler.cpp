@@ -3,6 +3,8 @@
 #include "support/TestSupport.h"
 
 #include <QtTest>
+#include <cstring>
+#include <random>
 
 using TestSupport::ScratchFolder;
 using TestSupport::TestData;
@@ -144,6 +146,124 @@ private slots:
             if (offset / 65536 != (end + 1) / 65536)
                 QCOMPARE(handler.GetRecordFromFile(path, int(i + 1)), lines[i]);
             offset = end;
+        }
+    }
+
+    // The line table keeps a byte per line, a start per 64 lines and long lines apart. Every way of
+    // reaching a line (by index, stepping forward and back, from any start, in slices) must give
+    // the text a plain split gives, also when the bytes arrive in pieces that cut CR LF pairs and
+    // blank-led lines apart.
+    void linesFoundEveryWay_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("mixed lengths and line ends") << "mixed";
+        QTest::newRow("long lines only") << "long";
+        QTest::newRow("empty lines only") << "empty";
+        QTest::newRow("no CR LF at all") << "none";
+    }
+    void linesFoundEveryWay() {
+        QFETCH(QString, shape);
+        std::mt19937 random(3);
+        const auto between = [&](std::size_t low, std::size_t high) {
+            return low + random() % (high - low + 1);
+        };
+        std::string bytes;
+        while (bytes.size() < 400 * 1024) {
+            std::size_t length = 0;
+            if (shape == QLatin1String("mixed")) {
+                const std::size_t ranges[][2] = {{0, 3}, {20, 40}, {60, 70}, {250, 260}, {400, 700}};
+                const auto& range = ranges[between(0, 4)];
+                length = between(range[0], range[1]);
+            } else if (shape == QLatin1String("long")) {
+                length = between(253, 2000);
+            }
+            std::string line;
+            if (between(0, 200) == 0)
+                line = std::string(between(0, 3), ' ') + "[S" + std::to_string(bytes.size()) + "]";
+            while (line.size() < length)
+                line += "0123456789 abc\t"[between(0, 15)];
+            bytes += line;
+            if (shape == QLatin1String("none"))
+                bytes += "\n\r"[between(0, 1)];
+            else if (shape == QLatin1String("mixed") && between(0, 30) == 0)
+                bytes += between(0, 1) ? "\n" : "\r";
+            else
+                bytes += "\r\n";
+        }
+
+        // A plain split, and the first line (every LF ends one) whose first byte after blanks is "[".
+        std::vector<std::string> expected;
+        for (std::size_t start = 0, at;; start = at + 2) {
+            at = bytes.find("\r\n", start);
+            expected.push_back(bytes.substr(start, at == std::string::npos ? std::string::npos : at - start));
+            if (at == std::string::npos)
+                break;
+        }
+        std::size_t bracket = bytes.size();
+        for (std::size_t start = 0; start < bytes.size(); start = bytes.find('\n', start) + 1) {
+            const std::size_t first = bytes.find_first_not_of(" \t", start);
+            if (first != std::string::npos && bytes[first] == '[' && bytes.find('\n', start) > first) {
+                bracket = start;
+                break;
+            }
+            if (bytes.find('\n', start) == std::string::npos)
+                break;
+        }
+
+        TextLines::Builder builder(bytes.size());
+        while (builder.Filled() < bytes.size()) {
+            const std::size_t piece = std::min(between(1, 5000), bytes.size() - builder.Filled());
+            std::memcpy(builder.Data() + builder.Filled(), bytes.data() + builder.Filled(), piece);
+            builder.Append(piece);
+        }
+        // Mismatches are collected and the first is reported: a comparison macro per line is slow.
+        std::string mismatch;
+        const auto check = [&mismatch](std::string_view got, std::string_view wanted, const char* how,
+                                       std::size_t i) {
+            if (mismatch.empty() && got != wanted)
+                mismatch = std::string(how) + " " + std::to_string(i) + ": '" +
+                           std::string(got.substr(0, 40)) + "' instead of '" +
+                           std::string(wanted.substr(0, 40)) + "'";
+        };
+        for (const TextLines& lines : {builder.Finish(), TextLines::SplitAtCrLf(bytes)}) {
+            QCOMPARE(lines.size(), expected.size());
+            QCOMPARE(lines.FirstBracketLine(), bracket);
+            QCOMPARE(lines.Bytes(), std::string_view(bytes));
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                check(lines[i], expected[i], "by index", i);
+            std::size_t forward = 0;
+            for (const std::string_view line : lines) {
+                check(line, expected[forward], "forward", forward);
+                ++forward;
+            }
+            std::size_t back = expected.size();
+            for (auto it = lines.end(); it != lines.begin();) {
+                --it;
+                --back;
+                check(*it, expected[back], "backward", back);
+            }
+            for (int k = 0; k < 200; ++k) {
+                const std::size_t begin = between(0, expected.size());
+                const std::size_t end = std::min(expected.size(), begin + between(0, 300));
+                const std::size_t leading = between(0, 2);
+                const TextLines slice = lines.Slice(begin, end, leading);
+                QCOMPARE(slice.size(), end - begin + leading);
+                std::size_t index = 0;
+                for (const std::string_view line : slice) {
+                    check(line,
+                          index < leading ? std::string_view()
+                                          : std::string_view(expected[begin + index - leading]),
+                          "slice", index);
+                    ++index;
+                }
+                if (slice.empty())
+                    continue;
+                const std::size_t from = between(0, slice.size() - 1);
+                auto it = slice.IteratorAt(from);
+                check(*it, slice[from], "from", from);
+                if (from > 0)
+                    check(*--it, slice[from - 1], "back from", from);
+            }
+            QVERIFY2(mismatch.empty(), mismatch.c_str());
         }
     }
 

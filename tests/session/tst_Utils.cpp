@@ -1,10 +1,13 @@
 #include "common/NumberConversion.h"
 #include "diagnostics/MDebug.h"
 #include "session/CUtils.h"
+#include "session/RowFields.h"
+#include "session/StampReader.h"
 
 #include <QtTest>
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 std::string Std(const QString& text) {
@@ -78,6 +81,100 @@ private slots:
                                  std::string_view(pieces[std::size_t(n)]));
                     QCOMPARE(CUtils::GetFieldVal(row, 3).value(), std::string_view());
                 }
+    }
+
+    // The block-wise field reader of lap cutting cuts every row as GetFieldVal does: random rows of
+    // 1 to 300 bytes (spaces at every offset of a 64-byte block, runs of spaces, leading and
+    // trailing ones), followed by bytes that it may load but must not take (spaces among them).
+    void rowFieldsAgreeWithGetFieldVal() {
+        std::mt19937 random(11);
+        const char alphabet[] = {' ', ' ', '1', '7', 'a', '-', '.', '\xe9'};
+        for (int k = 0; k < 3000; ++k) {
+            const std::size_t length = k < 300 ? std::size_t(1 + k % 130) : std::size_t(1 + random() % 300);
+            std::string buffer;
+            for (std::size_t i = 0; i < length + 64; ++i)
+                buffer += alphabet[random() % std::size(alphabet)];
+            const std::string_view row(buffer.data(), length);
+            const int spaces = CUtils::GetFieldCount(row);
+            QCOMPARE(RowFields::CountSpaces(row), std::size_t(spaces));
+            for (int n = -1; n <= spaces + 1; ++n) {
+                const std::string_view expected = CUtils::GetFieldVal(row, n).value();
+                QCOMPARE(RowFields::Field(row, n), expected);
+                QCOMPARE(RowFields::LastOrField(row, n), expected);
+            }
+        }
+    }
+
+    // Both time-stamp readers of lap cutting (the portable one, and the AVX2 one where the processor
+    // has it) read what GetFieldVal and ToInt32 read, stop at the first line without a time stamp
+    // and leave the iterator on it, from any line on and in batches of any size.
+    void stampReadersAgree() {
+        std::mt19937 random(5);
+        const auto between = [&](int low, int high) {
+            return low + int(random() % unsigned(high - low + 1));
+        };
+        const char* const stamps[] = {"0",          "7",  "1234567", "12345678", "123456789", "2147483647",
+                                      "2147483648", "-5", "+5",      "2.5",      "3.5",       "1e3",
+                                      "12x",        "",   "00012",   " 9",       "0x10"};
+        std::vector<std::string> rows;
+        for (int r = 0; r < 4000; ++r) {
+            std::string row;
+            const int fields = between(0, 9);
+            for (int f = 0; f < fields; ++f)
+                row +=
+                    std::string(std::size_t(between(0, 3) == 0 ? between(0, 90) : between(1, 6)), '1') + " ";
+            row += between(0, 4) ? std::to_string(between(0, 99999999))
+                                 : stamps[between(0, int(std::size(stamps)) - 1)];
+            rows.push_back(between(0, 30) ? row : std::string());
+        }
+        const TextLines lines = TextLines::FromList(rows);
+        for (const StampReader::Reader reader :
+             {StampReader::Portable(), StampReader::Wide(), StampReader::Best()}) {
+            if (!reader)
+                continue; // no AVX2 here
+            for (int trial = 0; trial < 300; ++trial) {
+                const int field = between(0, 9);
+                std::size_t i = std::size_t(between(0, int(rows.size()) - 1));
+                auto line = lines.IteratorAt(i);
+                const std::size_t count = std::size_t(between(1, 700));
+                std::vector<std::int32_t> got(count);
+                const std::size_t read = reader(line, std::min(count, rows.size() - i), field, got.data());
+                std::size_t expected = 0;
+                for (; expected < std::min(count, rows.size() - i); ++expected) {
+                    const auto text = CUtils::GetFieldVal(rows[i + expected], field);
+                    const auto stamp =
+                        text ? NumberConversion::ToInt32(*text) : std::optional<std::int32_t>(0);
+                    if (!stamp)
+                        break;
+                    QCOMPARE(got[expected], *stamp);
+                }
+                QCOMPARE(read, expected);
+                QCOMPARE(line.Index(), i + read);
+            }
+        }
+    }
+
+    // Plain digits are read without a loop; whatever they read must be what ToInt32 reads, and
+    // whatever is no plain run of up to eight digits is left to it.
+    void readDigits_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("read");
+        for (const char* digits : {"0", "7", "42", "1000", "6376636", "12345678", "00000000", "09"})
+            QTest::newRow(digits) << QByteArray(digits) << true;
+        for (const char* other :
+             {"", "123456789", "-5", "+5", "1.5", "1e3", " 7", "7 ", "12x", "x12", "/", ":", "1:2", "\xb9"})
+            QTest::newRow(qPrintable(QStringLiteral("not: '%1'").arg(QLatin1String(other))))
+                << QByteArray(other) << false;
+    }
+    void readDigits() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, read);
+        const std::string padded = text.toStdString() + "99999999"; // readable bytes after the text
+        const std::string_view view(padded.data(), std::size_t(text.size()));
+        std::uint32_t value = 0;
+        QCOMPARE(RowFields::ReadDigits(view, value), read);
+        if (read)
+            QCOMPARE(std::optional<std::int32_t>(std::int32_t(value)), NumberConversion::ToInt32(view));
     }
 
     // Lap cutting relies on the difference: an empty row reads as 0, a missing field is no number.

@@ -7,8 +7,10 @@
 #include <QtTest>
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace ProfileTest {
@@ -57,6 +59,37 @@ inline void VerifyEveryChunkingAgrees(const std::string& content, std::string_vi
     for (std::size_t bufferSize : {1, 2, 3, 8, 64})
         for (std::size_t step : {1, 2, 3, 7, 1000})
             QCOMPARE(scan(step, bufferSize), whole);
+}
+
+// Session-like sample lines, about `bytes` long; past a megabyte the lines repeat.
+inline std::string SampleLines(std::size_t bytes) {
+    std::string block;
+    for (int row = 0; block.size() < std::min<std::size_t>(bytes, 1 << 20); ++row)
+        block += std::to_string(1000 + row % 7000) + " " + std::to_string(row % 97) + " " +
+                 std::to_string(row * 10) + "\r\n";
+    std::string lines;
+    lines.reserve(bytes + block.size());
+    while (lines.size() < bytes)
+        lines += block;
+    return lines;
+}
+
+// The file's bytes, read with pread so that a file of hundreds of megabytes costs one copy.
+inline std::string ReadWhole(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<cannot open>";
+    std::string bytes(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+        if (got <= 0)
+            break;
+        done += std::size_t(got);
+    }
+    ::close(fd);
+    bytes.resize(done);
+    return bytes;
 }
 
 } // namespace ProfileTest

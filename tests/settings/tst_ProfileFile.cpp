@@ -4,8 +4,12 @@
 
 #include <QtTest>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace ProfileTest;
 using TestSupport::ReadBytes;
@@ -261,7 +265,7 @@ private slots:
         ::umask(mask);
         ProfileFile::Write(file, "Environment", "SourcePath", "/data");
         QCOMPARE(QBytes(ReadBytes(file)), QByteArray("[Environment]\r\nSourcePath=/data\r\n"));
-        // A new file gets the usual permissions, not the private ones of a temporary file.
+        // A new file gets the usual permissions: 0666 less the umask.
         QCOMPARE(fs::status(file).permissions(), fs::perms(0666 & ~mask));
     }
 
@@ -271,26 +275,43 @@ private slots:
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<bool>("missingFolder");
+        QTest::addColumn<QString>("reason"); // "<folder>" stands for the scratch folder
 
+        const QString lineBreak = "a line break in a section, key or value is not allowed";
+        const QString nul = "a NUL byte in a section, key or value is not allowed";
         QTest::newRow("read-only file")
-            << QByteArray("A") << QByteArray("k") << QByteArray("2") << true << false;
+            << QByteArray("A") << QByteArray("k") << QByteArray("2") << true << false << "Permission denied";
         QTest::newRow("missing folder")
-            << QByteArray("A") << QByteArray("k") << QByteArray("2") << false << true;
+            << QByteArray("A") << QByteArray("k") << QByteArray("2") << false << true
+            << "cannot make a new file in <folder>/gone: No such file or directory";
         QTest::newRow("CR in value") << QByteArray("A") << QByteArray("k") << QByteArray("2\r[B]") << false
-                                     << false;
+                                     << false << lineBreak;
         QTest::newRow("LF in value") << QByteArray("A") << QByteArray("k") << QByteArray("2\nx=1") << false
-                                     << false;
+                                     << false << lineBreak;
         QTest::newRow("LF in key") << QByteArray("A") << QByteArray("k\n[B]") << QByteArray("2") << false
-                                   << false;
+                                   << false << lineBreak;
         QTest::newRow("CR LF in section")
-            << QByteArray("A]\r\n[B") << QByteArray("k") << QByteArray("2") << false << false;
-        QTest::newRow("bracket in section")
-            << QByteArray("A]x") << QByteArray("k") << QByteArray("2") << false << false;
-        QTest::newRow("= in key") << QByteArray("A") << QByteArray("k=j") << QByteArray("2") << false
-                                  << false;
-        QTest::newRow("key that reads as a comment")
-            << QByteArray("A") << QByteArray(";k") << QByteArray("2") << false << false;
-        QTest::newRow("empty key") << QByteArray("A") << QByteArray(" ") << QByteArray("2") << false << false;
+            << QByteArray("A]\r\n[B") << QByteArray("k") << QByteArray("2") << false << false << lineBreak;
+        QTest::newRow("NUL in value")
+            << QByteArray("A") << QByteArray("k") << QByteArray("1") + '\0' + "2" << false << false << nul;
+        QTest::newRow("NUL in key") << QByteArray("A") << QByteArray("k\0x", 3) << QByteArray("2") << false
+                                    << false << nul;
+        QTest::newRow("NUL in section")
+            << QByteArray("A\0B", 3) << QByteArray("k") << QByteArray("2") << false << false << nul;
+        QTest::newRow("NUL alone as value")
+            << QByteArray("A") << QByteArray("k") << QByteArray(1, '\0') << false << false << nul;
+        QTest::newRow("empty section") << QByteArray() << QByteArray("k") << QByteArray("2") << false << false
+                                       << "not a usable section name: \"\"";
+        QTest::newRow("blank section") << QByteArray(" \t ") << QByteArray("k") << QByteArray("2") << false
+                                       << false << "not a usable section name: \" \t \"";
+        QTest::newRow("bracket in section") << QByteArray("A]x") << QByteArray("k") << QByteArray("2")
+                                            << false << false << "a section name cannot hold \"]\"";
+        QTest::newRow("= in key") << QByteArray("A") << QByteArray("k=j") << QByteArray("2") << false << false
+                                  << "not a usable key name: \"k=j\"";
+        QTest::newRow("key that reads as a comment") << QByteArray("A") << QByteArray(";k") << QByteArray("2")
+                                                     << false << false << "not a usable key name: \";k\"";
+        QTest::newRow("empty key") << QByteArray("A") << QByteArray(" ") << QByteArray("2") << false << false
+                                   << "not a usable key name: \" \"";
     }
     void refusedWrites() {
         QFETCH(QByteArray, section);
@@ -298,6 +319,7 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(bool, readOnly);
         QFETCH(bool, missingFolder);
+        QFETCH(QString, reason);
         ScratchFolder folder;
         const fs::path file =
             missingFolder ? folder.File("gone") / "profile.cfg" : folder.File("profile.cfg");
@@ -307,8 +329,15 @@ private slots:
         if (readOnly)
             fs::permissions(file, fs::perms(0444));
 
-        QVERIFY_THROWS_EXCEPTION(ProfileWriteError, ProfileFile::Write(file, Std(section), Std(key),
-                                                                       std::string_view(Std(value))));
+        const std::string why =
+            reason.replace(QLatin1String("<folder>"), QString::fromStdString(folder.Path().string()))
+                .toStdString();
+        try {
+            ProfileFile::Write(file, Std(section), Std(key), std::string_view(Std(value)));
+            QFAIL("the write was not refused");
+        } catch (const ProfileWriteError& error) {
+            QCOMPARE(error.Reason(), why);
+        }
         if (missingFolder) {
             QCOMPARE(FolderEntries(folder.Path()), std::vector<std::string>{});
         } else {
@@ -317,7 +346,74 @@ private slots:
         }
     }
 
-    void replaceIsAtomic() {
+    // Writing the bytes already there is no change, so a read-only file accepts it.
+    void unchangedValueNeedsNoWrite() {
+        ScratchFolder folder;
+        const fs::path file = folder.File("profile.cfg");
+        WriteBytes(file, "[A]\r\nk=1\r\n");
+        fs::permissions(file, fs::perms(0444));
+        ProfileFile::Write(file, "a", "K", "1");
+        ProfileFile::Write(file, "A", "missing", std::nullopt);
+        QCOMPARE(ReadBytes(file), std::string("[A]\r\nk=1\r\n"));
+    }
+
+    // A FIFO, a device, a folder or a socket at the path: read and write fail at once, without
+    // waiting for a writer or reader at the other end.
+    void notARegularFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("FIFO behind a link") << "linked fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("socket") << "socket";
+        QTest::newRow("character device") << "device";
+    }
+    void notARegularFile() {
+        QFETCH(QString, kind);
+        ScratchFolder folder;
+        fs::path path = folder.File("profile.cfg");
+        if (kind == "fifo" || kind == "linked fifo") {
+            QCOMPARE(::mkfifo(folder.File("fifo").c_str(), 0666), 0);
+            if (kind == "fifo")
+                path = folder.File("fifo");
+            else
+                fs::create_symlink("fifo", path);
+        } else if (kind == "folder") {
+            fs::create_directory(path);
+        } else if (kind == "socket") {
+            const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+            QCOMPARE(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+            ::close(listening);
+        } else {
+            path = "/dev/null";
+        }
+        const auto entries = FolderEntries(folder.Path());
+
+        ::alarm(30); // a hang ends the test run instead of blocking it
+        try {
+            ProfileFile::Read(path, "A", "k");
+            QFAIL("the read did not fail");
+        } catch (const ProfileReadError& error) {
+            QCOMPARE(error.Reason(), std::string("it is not a regular file"));
+        }
+        for (const bool remove : {false, true}) {
+            try {
+                ProfileFile::Write(path, "A", "k",
+                                   remove ? std::nullopt : std::optional<std::string_view>("1"));
+                QFAIL("the write was not refused");
+            } catch (const ProfileWriteError& error) {
+                QCOMPARE(error.Reason(), std::string("it is not a regular file"));
+            }
+        }
+        ::alarm(0);
+        QCOMPARE(FolderEntries(folder.Path()), entries);
+        if (kind == "folder")
+            QVERIFY(fs::is_empty(path));
+    }
+
+    void writeIsInPlace() {
         ScratchFolder folder;
         const fs::path file = folder.File("session.cdr");
         WriteBytes(file, "1 2 3\r\n[Korvane]\r\nLapTimes=1.00 \r\n");
@@ -326,7 +422,7 @@ private slots:
 
         ProfileFile::Write(file, "Korvane", "LapTimes", "2.00 ");
         QCOMPARE(ReadBytes(file), std::string("1 2 3\r\n[Korvane]\r\nLapTimes=2.00 \r\n"));
-        QVERIFY(Inode(file) != before); // a new file renamed over the old, not rewritten in place
+        QCOMPARE(Inode(file), before); // the file itself rewritten, not a new one renamed over it
         QCOMPARE(fs::status(file).permissions(), fs::perms(0640));
         QCOMPARE(FolderEntries(folder.Path()), std::vector<std::string>{"session.cdr"});
     }

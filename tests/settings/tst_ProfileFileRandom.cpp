@@ -287,6 +287,41 @@ private slots:
         }
         QCOMPARE(FolderEntries(folder.Path()), std::vector<std::string>{"session.cdr"});
     }
+
+    // Behind more than a megabyte of sample lines, where reads and writes look near the end
+    // first, they find exactly what a scan of the whole file finds: the lines of the padding hold
+    // no section. The part looked at first starts inside a line, or exactly at the file's first
+    // line after the padding (with a long line of samples behind it).
+    void nearEndAgreesWithTheWholeFile() {
+        constexpr std::uint64_t Window = ProfileScanner::NearEndBytes;
+        std::string samples;
+        for (int row = 0; samples.size() < Window + 1000; ++row)
+            samples += std::to_string(row % 7000) + " " + std::to_string(row * 10) + "\r\n";
+        for (unsigned seed = 1; seed <= 80; ++seed) {
+            const std::string generated = FileGenerator(seed).Make().bytes;
+            const std::string behind = std::string(Window - generated.size() - 2, '5') + "\r\n";
+            for (const std::string& content :
+                 {samples + generated, std::string(100, '7') + "\n" + generated + behind}) {
+                for (std::string_view key : FileGenerator::Keys) {
+                    auto from = [&content](std::uint64_t offset, char* into, std::size_t room) {
+                        const std::size_t count = std::min<std::size_t>(room, content.size() - offset);
+                        std::memcpy(into, content.data() + offset, count);
+                        return count;
+                    };
+                    std::size_t offset = 0;
+                    const auto whole = ProfileScanner::Locate(
+                        [&](char* into, std::size_t room) {
+                            const std::size_t count = from(offset, into, room);
+                            offset += count;
+                            return count;
+                        },
+                        "Korvane", key);
+                    const auto nearEnd = ProfileScanner::LocateNearEnd(from, content.size(), "Korvane", key);
+                    QCOMPARE(Describe(nearEnd), Describe(whole));
+                }
+            }
+        }
+    }
 };
 
 QTEST_APPLESS_MAIN(TestProfileFileRandom)
