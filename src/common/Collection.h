@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/AsciiText.h"
 #include "common/Excerpt.h"
 #include "common/PageBuffer.h"
 
@@ -124,14 +125,9 @@ private:
         std::optional<std::size_t> index;
     };
 
-    static char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-    static bool SameKey(std::string_view a, std::string_view b) {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (Fold(a[i]) != Fold(b[i]))
-                return false;
-        return true;
+    static constexpr char Fold(char c) { return AsciiText::Fold(c); }
+    static constexpr bool SameKey(std::string_view a, std::string_view b) {
+        return AsciiText::SameIgnoringCase(a, b);
     }
     // FNV-1a over the folded bytes, with a final mix so that the low bits (the slot) depend on
     // every byte.

@@ -1,5 +1,7 @@
 #include "common/NumberConversion.h"
 
+#include "common/AsciiText.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -7,13 +9,7 @@
 namespace NumberConversion {
 namespace {
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
+using AsciiText::TrimBlanks;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';

@@ -1,5 +1,7 @@
 #include "session/CDataSource.h"
 
+#include "common/AsciiText.h"
+
 #include "common/Excerpt.h"
 #include "common/NumberConversion.h"
 #include "diagnostics/MDebug.h"
@@ -32,26 +34,24 @@ private:
 };
 
 bool IsLapSettingsHeader(std::string_view line) {
-    const std::string_view text = ProfileScanner::TrimBlanks(line);
+    const std::string_view text = AsciiText::TrimBlanks(line);
     const std::size_t close = text.find(']');
     if (!text.starts_with('[') || close == std::string_view::npos)
         return false;
-    const std::string_view name = ProfileScanner::TrimBlanks(text.substr(1, close - 1));
-    constexpr std::string_view Section = "korvane"; // section names match in any letter case
-    return std::equal(name.begin(), name.end(), Section.begin(), Section.end(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    const std::string_view name = AsciiText::TrimBlanks(text.substr(1, close - 1));
+    return AsciiText::SameIgnoringCase(name, "Korvane"); // section names match in any letter case
 }
 
 // What may follow the section header up to the end of the file: keys, comments and blank lines.
 bool IsSectionBodyLine(std::string_view line) {
-    const std::string_view text = ProfileScanner::TrimBlanks(line);
+    const std::string_view text = AsciiText::TrimBlanks(line);
     return text.empty() || text.front() == ';' || line.find('=') != std::string_view::npos;
 }
 
 // A value as the profile reader gives it: blanks around it dropped, and one pair of matching
 // quotes around the rest removed.
 std::string Unquote(std::string_view value) {
-    value = ProfileScanner::TrimBlanks(value);
+    value = AsciiText::TrimBlanks(value);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return std::string(value);

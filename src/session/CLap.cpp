@@ -1,26 +1,14 @@
 #include "session/CLap.h"
 
+#include "common/AsciiText.h"
 #include "common/NumberConversion.h"
 #include "diagnostics/MDebug.h"
 #include "session/CUtils.h"
+#include "session/ChannelField.h"
 #include "session/RowFields.h"
 
-#include <cctype>
 #include <limits>
 #include <stdexcept>
-
-namespace {
-
-// The field index that a channel map item holds, as decimal text.
-std::optional<int> FieldIndexOf(const ChannelMap& map, std::string_view name) {
-    const std::string* item = map.Find(name);
-    if (!item)
-        return std::nullopt;
-    auto index = NumberConversion::ToInt16(*item);
-    return index ? std::optional<int>(*index) : std::nullopt;
-}
-
-} // namespace
 
 void CLap::LoadLapData(TextLines rows, std::int32_t startRow) {
     rows_ = std::move(rows);
@@ -34,7 +22,7 @@ std::vector<std::string_view> CLap::GetChannel(std::string_view name) const {
     std::vector<std::string_view> values;
     if (lapStartRow_ < 0 || static_cast<std::size_t>(lapStartRow_) >= rows_.size())
         return values; // no slot at all
-    const std::optional<int> field = channelMapping_ ? FieldIndexOf(*channelMapping_, name) : std::nullopt;
+    const std::optional<int> field = channelMapping_ ? ChannelField(*channelMapping_, name) : std::nullopt;
     if (field) {
         values.reserve(rows_.size() - static_cast<std::size_t>(lapStartRow_));
         for (auto row = rows_.IteratorAt(static_cast<std::size_t>(lapStartRow_)); row != rows_.end(); ++row) {
@@ -52,9 +40,7 @@ std::vector<std::string_view> CLap::GetChannel(std::string_view name) const {
 
 std::shared_ptr<const std::vector<double>> CLap::GetChannelValues(std::string_view name) const {
     // Channel names match regardless of letter case, as in the channel map.
-    std::string key(name);
-    for (auto& c : key)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string key = AsciiText::Folded(name);
     if (auto found = valueCache_.find(key); found != valueCache_.end())
         return found->second;
     const auto texts = GetChannel(name);

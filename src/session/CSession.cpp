@@ -6,6 +6,8 @@
 #include "diagnostics/UserMessages.h"
 #include "session/CDataSource.h"
 #include "session/CUtils.h"
+#include "session/ChannelField.h"
+#include "session/LapCutting.h"
 #include "session/RowFields.h"
 #include "session/StampReader.h"
 #include "settings/CAppSettings.h"
@@ -17,7 +19,6 @@
 
 namespace {
 
-constexpr std::size_t MaxLapRows = 32767;      // a lap's rows are counted in 16 bits
 constexpr std::size_t LinesLeftOutOfLaps = 10; // the file's last lines never belong to a lap
 constexpr std::size_t MinimumLines = 11;       // a header, and samples beyond the last ten lines
 
@@ -108,9 +109,8 @@ std::string CSession::CheckSessionFile(const CDataSource& source) {
     // The time stamps that lap cutting reads: those of the time-stamp channel, or of the last
     // channel when that channel is not in the file.
     std::size_t field = names.size() - 1;
-    if (const std::string* item = source.Channels()->Find(source.ChannelTimestamp()))
-        if (const auto index = NumberConversion::ToInt16(*item); index && *index >= 0)
-            field = static_cast<std::size_t>(*index);
+    if (const auto index = ChannelField(*source.Channels(), source.ChannelTimestamp()))
+        field = static_cast<std::size_t>(*index);
     const auto stamp = CUtils::GetFieldVal(all[static_cast<std::size_t>(dataStart)], static_cast<int>(field));
     if (!stamp || !NumberConversion::ToDouble(*stamp))
         return field == names.size() - 1
@@ -151,11 +151,11 @@ bool CSession::BuildLaps() {
     int field = 0;
     std::int32_t lapStart = 0;
     try {
-        const std::string* item = channels_->Find(channelTimestamp_);
-        if (!item)
+        const auto stampField = ChannelField(*channels_, channelTimestamp_);
+        if (!stampField)
             throw std::out_of_range("Invalid procedure call or argument: no channel '" +
                                     Excerpt(channelTimestamp_) + "'");
-        field = NumberConversion::ToInt16(*item).value_or(0);
+        field = *stampField;
         if (userSetLapsStartRow_ < 0 || static_cast<std::size_t>(userSetLapsStartRow_) >= lines_.size())
             throw std::out_of_range("Subscript out of range: laps start row " +
                                     std::to_string(userSetLapsStartRow_));
@@ -165,67 +165,15 @@ bool CSession::BuildLaps() {
         return true;
     }
 
-    // The walk: a lap is complete at the first line whose time since the lap's first row is
-    // strictly greater than the lap time cut down to tenths. Its rows are lines
-    // [collectedFrom, i) of the session, shared, with an empty row 0 in front.
-    std::size_t lapIndex = 1;
-    std::size_t collectedFrom = static_cast<std::size_t>(userSetLapsStartRow_);
-    std::size_t dueFor = 0; // the lap index whose due time is in `due`
-    std::int32_t due = 0;
+    // The laps' rows are lines [from, to) of the session, shared, with an empty row 0 in front.
     try {
-        // The stamps are read a batch of lines at a time; the walk ends at the first line without one.
-        const StampReader::Reader readStamps = StampReader::Best();
-        constexpr std::size_t Batch = 512;
-        std::int32_t stamps[Batch];
-        auto line = lines_.IteratorAt(collectedFrom);
-        bool walking = true;
-        for (std::size_t i = collectedFrom; walking && i < lines_.size();) {
-            const std::size_t wanted = std::min(Batch, lines_.size() - i);
-            const std::size_t read = readStamps(line, wanted, field, stamps);
-            walking = read == wanted; // otherwise line i + read has no time stamp
-            for (std::size_t k = 0; k < read; ++k, ++i) {
-                const std::int32_t stamp = stamps[k];
-                const std::int64_t elapsed = std::int64_t(stamp) - lapStart;
-                if (elapsed < std::numeric_limits<std::int32_t>::min() ||
-                    elapsed > std::numeric_limits<std::int32_t>::max()) {
-                    walking = false; // overflow
-                    break;
-                }
-                if (dueFor != lapIndex) {
-                    if (lapIndex > lapTimes_.size()) {
-                        walking = false; // the lap times ran out
-                        break;
-                    }
-                    const auto seconds = NumberConversion::ToDouble(lapTimes_[lapIndex - 1]);
-                    // An empty or wordy lap time: cutting stops before that lap.
-                    const auto milliseconds =
-                        seconds ? NumberConversion::RoundToInt32(CUtils::RoundDown(*seconds) * 1000)
-                                : std::nullopt;
-                    if (!milliseconds) {
-                        walking = false;
-                        break;
-                    }
-                    due = *milliseconds;
-                    dueFor = lapIndex;
-                }
-                if (elapsed > due) {
-                    TextLines collected = lines_.Slice(collectedFrom, i, 1);
-                    CreateLap(static_cast<std::int16_t>(lapIndex), collected, lapTimes_[lapIndex - 1], 0);
-                    if (lapIndex == static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) {
-                        walking = false; // lap numbers are 16-bit
-                        break;
-                    }
-                    ++lapIndex;
-                    collectedFrom = i;
-                    lapStart = stamp;
-                } else if (i - collectedFrom + 1 > MaxLapRows) {
-                    walking = false; // the lap being collected is not added
-                    break;
-                }
-            }
+        for (const LapCutting::LapSpan& span : LapCutting::Cut(
+                 lines_, field, static_cast<std::size_t>(userSetLapsStartRow_), lapStart, lapTimes_)) {
+            TextLines collected = lines_.Slice(span.from, span.to, 1);
+            CreateLap(span.lapNumber, collected, lapTimes_[static_cast<std::size_t>(span.lapNumber) - 1], 0);
         }
     } catch (const std::exception&) {
-        // The first failure ends the walk; the laps made so far stay.
+        // the first failure ends the cutting; the laps made so far stay
     }
     return true;
 }

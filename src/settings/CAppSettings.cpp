@@ -64,7 +64,8 @@ bool CAppSettings::ReadSettings() {
         sourcePath_ = ReadLongSetting("Environment", "SourcePath");
         DisplayChannels(ReadLongSetting("Environment", "DisplayChannels"));
         profile_ = ReadLongSetting("Environment", "Profile");
-        const std::optional<std::string> lineWidth = ReadOptionalSetting("Graph", "LineWidthGraph");
+        const std::optional<std::string> lineWidth =
+            ReadOptionalSetting("Graph", "LineWidthGraph", configFile_);
         const auto width = lineWidth ? NumberConversion::ToInt16(*lineWidth) : std::nullopt;
         if (!width) {
             std::error_code ignored;
@@ -97,27 +98,22 @@ std::string CAppSettings::ReadSetting(std::string_view group, std::string_view k
 
 std::string CAppSettings::ReadSettingFromFile(std::string_view group, std::string_view key,
                                               const std::filesystem::path& fileName) const {
-    try {
-        std::string value = ProfileFile::Read(fileName, group, key).value_or(std::string());
-        if (value.size() > MaxSettingLength)
-            value.resize(MaxSettingLength);
-        return value;
-    } catch (const std::exception&) {
-        MDebug::DebugMessage("Error Reading file: " + fileName.string());
-        return {};
-    }
+    std::string value = ReadOptionalSetting(group, key, fileName).value_or(std::string());
+    if (value.size() > MaxSettingLength)
+        value.resize(MaxSettingLength);
+    return value;
 }
 
 std::string CAppSettings::ReadLongSetting(std::string_view group, std::string_view key) const {
-    return ReadOptionalSetting(group, key).value_or(std::string());
+    return ReadOptionalSetting(group, key, configFile_).value_or(std::string());
 }
 
-std::optional<std::string> CAppSettings::ReadOptionalSetting(std::string_view group,
-                                                             std::string_view key) const {
+std::optional<std::string> CAppSettings::ReadOptionalSetting(std::string_view group, std::string_view key,
+                                                             const std::filesystem::path& fileName) const {
     try {
-        return ProfileFile::Read(configFile_, group, key);
+        return ProfileFile::Read(fileName, group, key);
     } catch (const std::exception&) {
-        MDebug::DebugMessage("Error Reading file: " + configFile_.string());
+        MDebug::DebugMessage("Error Reading file: " + fileName.string());
         return std::nullopt;
     }
 }

@@ -71,7 +71,9 @@ public:
 
 private:
     // The whole value; std::nullopt when absent or when the file cannot be read.
-    std::optional<std::string> ReadOptionalSetting(std::string_view group, std::string_view key) const;
+    // The one read of a setting: none when the key is absent or the file cannot be read.
+    std::optional<std::string> ReadOptionalSetting(std::string_view group, std::string_view key,
+                                                   const std::filesystem::path& fileName) const;
 
     std::filesystem::path configFile_;
     std::string appName_;

@@ -1,5 +1,7 @@
 #include "settings/ProfileFile.h"
 
+#include "common/AsciiText.h"
+
 #include "settings/ProfileIo.h"
 #include "settings/ProfileJournal.h"
 #include "settings/ProfileScanner.h"
@@ -19,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace ProfileIo;
-using ProfileScanner::TrimBlanks;
+using AsciiText::TrimBlanks;
 
 // A tail up to this size is rewritten from memory; a longer one (a section far from the end) is
 // moved through a buffer of this size.

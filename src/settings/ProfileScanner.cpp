@@ -1,5 +1,7 @@
 #include "settings/ProfileScanner.h"
 
+#include "common/AsciiText.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -7,18 +9,8 @@
 namespace ProfileScanner {
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-char Fold(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
-}
+using AsciiText::IsBlank;
+using AsciiText::TrimBlanks;
 
 // "[Name]" after optional blanks gives the trimmed name; anything after the "]" is ignored. A line
 // with no "]" is not a header.
@@ -164,14 +156,6 @@ private:
 
 } // namespace
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 Location Locate(const Source& source, std::string_view section, std::string_view key,
                 std::size_t bufferSize) {
     Location where;
@@ -185,7 +169,7 @@ Location Locate(const Source& source, std::string_view section, std::string_view
             return where;
         }
         const auto name = HeaderName(line.content);
-        if (name && SameName(*name, wantedSection))
+        if (name && AsciiText::SameIgnoringCase(*name, wantedSection))
             break;
     }
     where.sectionFound = true;
@@ -206,7 +190,7 @@ Location Locate(const Source& source, std::string_view section, std::string_view
         if (equals == std::string_view::npos)
             continue;
         const std::string_view name = TrimBlanks(line.content.substr(0, equals));
-        if (!SameName(name, wantedKey))
+        if (!AsciiText::SameIgnoringCase(name, wantedKey))
             continue;
         where.keyFound = true;
         where.keyBegin = line.begin;

@@ -57,7 +57,4 @@ inline constexpr std::uint64_t NearEndBytes = std::uint64_t(1) << 20;
 Location LocateNearEnd(const SourceAt& source, std::uint64_t size, std::string_view section,
                        std::string_view key);
 
-// Spaces and tabs around the text dropped.
-std::string_view TrimBlanks(std::string_view text);
-
 } // namespace ProfileScanner
