@@ -95,10 +95,10 @@ Figures Measure(CGraphManager& manager, const std::vector<std::shared_ptr<CLap>>
         graph.DisplayGraph(true);
         while (!painted)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        sequence.push_back(timer.nsecsElapsed() / 1e6);
+        sequence.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         timer.restart();
         chart.Plot()->replot(QCustomPlot::rpImmediateRefresh);
-        floor.push_back(timer.nsecsElapsed() / 1e6);
+        floor.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
     QObject::disconnect(chart.Plot(), &QCustomPlot::afterReplot, nullptr, nullptr);
     return {Median(sequence), Median(floor)};

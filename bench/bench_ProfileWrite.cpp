@@ -9,6 +9,7 @@
 // resident memory above what the process held when the benchmark started (VmHWM after resetting
 // it through /proc/self/clear_refs); at the end, how many times faster the in-place write is.
 
+#include "common/AsciiText.h"
 #include "settings/ProfileFile.h"
 #include "settings/ProfileScanner.h"
 
@@ -144,8 +145,8 @@ void Write(const fs::path& target, std::string_view section, std::string_view ke
         if (where.insertNeedsBreak)
             insert.append("\r\n");
         if (!where.sectionFound)
-            insert.append("[").append(ProfileScanner::TrimBlanks(section)).append("]\r\n");
-        insert.append(ProfileScanner::TrimBlanks(key)).append("=").append(*value).append("\r\n");
+            insert.append("[").append(AsciiText::TrimBlanks(section)).append("]\r\n");
+        insert.append(AsciiText::TrimBlanks(key)).append("=").append(*value).append("\r\n");
     }
 
     static std::atomic<unsigned> counter{0};

@@ -2,7 +2,8 @@
 add_library(korvane_options INTERFACE)
 target_compile_features(korvane_options INTERFACE cxx_std_20)
 set(CMAKE_CXX_EXTENSIONS OFF)
-target_compile_options(korvane_options INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(korvane_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wold-style-cast
+                                                 -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-qual)
 if(KORVANE_SANITIZE)
     # AddressSanitizer and UndefinedBehaviorSanitizer; any undefined behaviour stops the test.
     set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

@@ -218,8 +218,8 @@ private slots:
             // Most moments of a write are spent syncing; three of four kills aim at the moments
             // that matter: soon after the journal appears, and as soon as the file changes.
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            auto waitFor = [&](const std::function<bool()>& ready) {
-                while (!ready() && std::chrono::steady_clock::now() < giveUp) {
+            auto waitFor = [&](const std::function<bool()>& reached) {
+                while (!reached() && std::chrono::steady_clock::now() < giveUp) {
                 }
             };
             switch (trial % 4) {
