@@ -33,17 +33,18 @@ void* MapLargeBlock(std::size_t bytes) {
     void* raw = mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + HugePage - 1) & ~(HugePage - 1);
-    if (aligned > start)
-        munmap(raw, aligned - start);
-    const std::uintptr_t tail = start + length + HugePage - (aligned + length);
+    char* const start = static_cast<char*>(raw);
+    const std::size_t skip = (HugePage - reinterpret_cast<std::uintptr_t>(raw) % HugePage) % HugePage;
+    char* const aligned = start + skip;
+    if (skip > 0)
+        munmap(start, skip);
+    const std::size_t tail = HugePage - skip; // what is mapped past aligned + length
     if (tail > 0)
-        munmap(reinterpret_cast<void*>(aligned + length), tail);
+        munmap(aligned + length, tail);
 #if defined(MADV_HUGEPAGE)
-    madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+    madvise(aligned, length, MADV_HUGEPAGE);
 #endif
-    return reinterpret_cast<void*>(aligned);
+    return aligned;
 #else
     return ::operator new(bytes);
 #endif

@@ -10,12 +10,16 @@
 #include "environment/SessionFileCopy.h"
 #include "environment/SharedDialogs.h"
 #include "environment/frmEnvironment.h"
+#include "environment/frmEnvironmentMDI.h"
 #include "graphs/CGraphManager.h"
+#include "platform/BackgroundTask.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsLocation.h"
 #include "platform/TextCodec.h"
 #include "session/CUtils.h"
+
+#include <QStatusBar>
 
 #include <set>
 #include <stdexcept>
@@ -97,7 +101,10 @@ void CEnvironment::LoadData() {
 
 void CEnvironment::LoadSessions(const std::vector<std::string>& paths) {
     bool loaded = false;
+    loadCancelled_ = false;
     for (const auto& path : paths) {
+        if (loadCancelled_)
+            break; // Escape stops the files still to come too
         openSession_ = path;
         const std::size_t before = sessions_.Count();
         AddNewSession();
@@ -123,9 +130,12 @@ std::int16_t CEnvironment::AddNewSession() {
         session->SourcePath(openSession_);
         session->SessionNumber(sessionIdCounter_);
         session->DisplayName(SessionEntry(sessionIdCounter_, openSession_));
-        if (session->LoadSource()) {
+        if (ReadSession(*session) && session->CompleteLoad()) {
             sessions_.Add(session);
             ++sessionIdCounter_;
+        } else if (loadCancelled_) {
+            panel_.MainWindow().statusBar()->showMessage(
+                QStringLiteral("Load cancelled: ") + TextCodec::FromPathBytes(openSession_), 5000);
         } else if (!session->LoadError().empty()) {
             // Not a session file; a file that could not be read at all has had its box already.
             MDebug::ErrorMessage("CEnvironment::AddNewSession - " + session->LoadError());
@@ -137,6 +147,23 @@ std::int16_t CEnvironment::AddNewSession() {
         ShowLoadFailure(session && !session->LoadError().empty() ? session->LoadError() : error.what());
         return 0;
     }
+}
+
+// The file is read and split on a worker thread; the window keeps painting and Escape stops it.
+bool CEnvironment::ReadSession(CSession& session) {
+    const std::string timestampSetting = session.TimestampSetting();
+    const QString name =
+        TextCodec::FromPathBytes(CUtils::GetFileNameFromPath(openSession_).value_or(openSession_));
+    BackgroundTask task(panel_.MainWindow(),
+                        QStringLiteral("Reading ") + name + QStringLiteral("… (Esc cancels)"));
+    bool read = false;
+    task.Run([&](BackgroundTask::Progress& progress) {
+        read = session.ReadSource(timestampSetting,
+                                  ReadControl{&progress.cancel, &progress.done, &progress.total});
+    });
+    session.RegisterChannels();
+    loadCancelled_ = task.Cancelled() && !read;
+    return read;
 }
 
 void CEnvironment::UpdateLists(CListBox& lbSessions, CListBox& lbLaps, CListBox& lbChannels) {

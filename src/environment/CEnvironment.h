@@ -92,6 +92,8 @@ private:
     // The lap a graph should draw for `lap` now: itself, its successor after the session cut its
     // laps again, or null when that lap is gone.
     std::shared_ptr<CLap> CurrentLap(const std::shared_ptr<CLap>& lap);
+    // Reads the session's file off the user interface thread (CSession::ReadSource).
+    bool ReadSession(CSession& session);
     // The box of a session file that failed to open, with the reason on its second line.
     void ShowLoadFailure(const std::string& reason) const;
     void AskGraphSetting(const char* key, const char* caption, const std::vector<std::string>& choices,
@@ -109,4 +111,5 @@ private:
     std::int16_t sessionIdCounter_ = 1;
     std::string openSession_;
     std::string sourcePath_;
+    bool loadCancelled_ = false; // Escape stopped the last read
 };

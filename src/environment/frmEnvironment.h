@@ -84,6 +84,7 @@ public:
     int PanelWidth() const override;
     void ActiveGraphChanged(const CGraph& graph) override;
     int MainWindowWidth() const override;
+    frmEnvironmentMDI& MainWindow() const { return mainWindow_; }
     void TractionCircleCaption(const QString& caption) override;
 
 protected:

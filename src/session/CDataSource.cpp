@@ -78,7 +78,7 @@ std::vector<std::string> SplitAtSpaces(std::string_view text) {
 
 CDataSource::CDataSource(ISessionEnvironment* environment) : environment_(environment) {}
 
-bool CDataSource::LoadMetaData(const std::filesystem::path& path) {
+bool CDataSource::LoadMetaData(const std::filesystem::path& path, const ReadControl& control) {
     loadError_.clear();
     loadedPath_.clear();
     // A lap settings write that was cut off in the middle is undone first, so the file is read
@@ -91,7 +91,7 @@ bool CDataSource::LoadMetaData(const std::filesystem::path& path) {
     }
     CDelimitedFileHandler reader;
     reader.Delimiter(" ");
-    if (!reader.LoadFile(path))
+    if (!reader.LoadFile(path, control))
         return false;
     allLaps_ = reader.Lines();
     loadedPath_ = path;
@@ -170,13 +170,15 @@ void CDataSource::ReadChannelNames(std::string_view line) {
         allChannels.Reserve(allChannels.Count() + names.size());
         for (const auto& name : names)
             allChannels.TryAdd(name, name); // a name met before stays as it is
+    } else {
+        namesMet_.insert(namesMet_.end(), names.begin(), names.end());
     }
     channelTimestamp_ = names.back();
-    if (environment_) {
-        std::string configured = environment_->AppSettings().ReadSetting("Session", "TimestampChannel");
-        if (!configured.empty())
-            channelTimestamp_ = std::move(configured);
-    }
+    std::string configured = environment_
+                                 ? environment_->AppSettings().ReadSetting("Session", "TimestampChannel")
+                                 : timestampSetting_;
+    if (!configured.empty())
+        channelTimestamp_ = std::move(configured);
 }
 
 void CDataSource::ReadLapsData(const std::filesystem::path& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/ReadControl.h"
 #include "session/SessionLinks.h"
 #include "session/TextLines.h"
 
@@ -52,7 +53,11 @@ public:
     // True when the file was read and its header understood. When the header cannot be understood,
     // LoadError says why in a sentence for the user; when the file cannot be read at all, the reader
     // has shown its own box and LoadError stays empty.
-    bool LoadMetaData(const std::filesystem::path& path);
+    bool LoadMetaData(const std::filesystem::path& path, const ReadControl& control = {});
+    // Without an environment (a read on another thread) the "TimestampChannel" setting comes from
+    // here, and the names of every names line are kept in NamesMet for the caller to register.
+    void TimestampSetting(std::string channel) { timestampSetting_ = std::move(channel); }
+    const std::vector<std::string>& NamesMet() const { return namesMet_; }
     const std::string& LoadError() const { return loadError_; }
     // The line "[Korvane]" that opens the lap settings section at the end of the file, after the
     // channel names; the number of lines when the file ends with no such section. The lines from
@@ -76,6 +81,8 @@ private:
     std::shared_ptr<ChannelMap> channels_ = std::make_shared<ChannelMap>();
     std::vector<std::string> channelNames_;
     std::string channelTimestamp_;
+    std::string timestampSetting_;
+    std::vector<std::string> namesMet_;
     std::int32_t userSetLapsStartRow_ = 0;
     LapTimesList lapTimes_;
     bool isLapTimesSet_ = false;

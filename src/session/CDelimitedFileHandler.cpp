@@ -87,8 +87,11 @@ std::size_t ReadSome(int fd, char* into, std::size_t room) {
     }
 }
 
-// The system's error text, or an empty text when the file was read whole into `lines`.
-std::string ReadLines(const std::filesystem::path& path, TextLines& lines) {
+// The system's error text, or an empty text when the file was read whole into `lines`. A read that
+// `control` cancels gives CancelledText.
+constexpr std::string_view CancelledText = "cancelled";
+
+std::string ReadLines(const std::filesystem::path& path, TextLines& lines, const ReadControl& control) {
     int fd = -1;
     std::uint64_t size = 0;
     std::string error = OpenRegular(path, fd, size);
@@ -100,12 +103,16 @@ std::string ReadLines(const std::filesystem::path& path, TextLines& lines) {
         return TooLargeText(size);
     try {
         TextLines::Builder builder(static_cast<std::size_t>(size));
+        control.Total(size);
         while (builder.Filled() < builder.Capacity()) {
+            if (control.Cancelled())
+                return std::string(CancelledText);
             const std::size_t want = std::min(ReadBlock, builder.Capacity() - builder.Filled());
             const std::size_t got = ReadSome(fd, builder.Data() + builder.Filled(), want);
             if (got == 0)
                 break; // the file got shorter since its size was taken
             builder.Append(got);
+            control.Read(builder.Filled());
         }
         lines = builder.Finish();
     } catch (const std::system_error& failure) {
@@ -124,13 +131,15 @@ int ToInt(std::size_t value) {
 
 } // namespace
 
-bool CDelimitedFileHandler::LoadFile(const std::filesystem::path& path) {
+bool CDelimitedFileHandler::LoadFile(const std::filesystem::path& path, const ReadControl& control) {
     TextLines lines;
-    const std::string error = ReadLines(path, lines);
+    const std::string error = ReadLines(path, lines, control);
     if (error.empty()) {
         lines_ = std::move(lines);
         return true;
     }
+    if (error == CancelledText)
+        return false; // the user stopped it: no box
     UserMessages::Show(MessageIcon::Critical, "Error Opening File:\n" + path.string() + "\n\n" + error,
                        UserMessages::ProductName);
     return false;

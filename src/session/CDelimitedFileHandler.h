@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/ReadControl.h"
 #include "session/TextLines.h"
 
 #include <cstdint>
@@ -34,8 +35,8 @@ public:
     // Reads a regular file whole and splits it at CR LF as it arrives. Anything else (a folder, a
     // named pipe, a device, a socket) and a file of TextLines::MaxBytes or more are refused before a
     // byte is read, without waiting. On failure shows the "Error Opening File:" box, keeps the
-    // previous Lines and returns false.
-    bool LoadFile(const std::filesystem::path& path);
+    // previous Lines and returns false. A read that `control` cancels returns false without a box.
+    bool LoadFile(const std::filesystem::path& path, const ReadControl& control = {});
     // Line n (from 1) of the file, "" past its end. Throws FileAccessError when it cannot be read.
     std::string GetRecordFromFile(const std::filesystem::path& path, int n);
     // Field n (from 1), exactly as it stands; "" when the line has fewer fields.

@@ -47,9 +47,23 @@ std::string JoinLapTimes(const LapTimesList& lapTimes) {
 CSession::CSession(SessionLinks links) : links_(links) {}
 
 bool CSession::LoadSource() {
+    const bool read = ReadSource(TimestampSetting());
+    RegisterChannels();
+    return read && CompleteLoad();
+}
+
+std::string CSession::TimestampSetting() const {
+    return links_.environment ? links_.environment->AppSettings().ReadSetting("Session", "TimestampChannel")
+                              : std::string();
+}
+
+bool CSession::ReadSource(const std::string& timestampSetting, const ReadControl& control) {
     loadError_.clear();
-    CDataSource source(links_.environment);
-    if (!source.LoadMetaData(sourcePath_)) {
+    CDataSource source; // no environment: this may run on another thread
+    source.TimestampSetting(timestampSetting);
+    const bool loaded = source.LoadMetaData(sourcePath_, control);
+    namesMet_ = source.NamesMet();
+    if (!loaded) {
         loadError_ = source.LoadError();
         return false;
     }
@@ -73,7 +87,28 @@ bool CSession::LoadSource() {
     userSetLapsStartRow_ = isLapsStartRowSet_ ? static_cast<std::int32_t>(storedRow) : dataStartRow_;
     lapTimes_ = source.GetLapTimes();
     isLapTimesSet_ = source.IsLapTimesSet();
+    // With both lap settings stored no dialog asks anything: the laps are cut here too, so that
+    // a read on another thread leaves the least work to the user interface thread.
+    lapsCut_ = isLapTimesSet_ && isLapsStartRowSet_;
+    if (lapsCut_)
+        CutLaps();
+    return true;
+}
 
+void CSession::RegisterChannels() {
+    if (links_.environment && !namesMet_.empty()) {
+        auto& allChannels = links_.environment->AllChannelsCollection();
+        allChannels.Reserve(allChannels.Count() + namesMet_.size());
+        for (const auto& name : namesMet_)
+            allChannels.TryAdd(name, name); // a name met before stays as it is
+    }
+    namesMet_.clear();
+}
+
+bool CSession::CompleteLoad() {
+    RegisterChannels();
+    if (lapsCut_)
+        return true;
     SaveAction action(*this); // both dialogs' writes report a refused write once
     CreateLap(0, lines_, "", userSetLapsStartRow_);
 
@@ -84,6 +119,11 @@ bool CSession::LoadSource() {
         SetLapsStartRow();
     BuildLaps();
     return true;
+}
+
+void CSession::CutLaps() {
+    CreateLap(0, lines_, "", userSetLapsStartRow_);
+    BuildLaps();
 }
 
 std::string CSession::CheckSessionFile(const CDataSource& source) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/CLap.h"
+#include "session/ReadControl.h"
 #include "session/SessionLinks.h"
 #include "session/TextLines.h"
 
@@ -52,6 +53,20 @@ public:
     // is not a session file (LoadError says why); either way before any dialog opens and before
     // anything is written into the file. Failures of the dialogs pass to the caller.
     bool LoadSource();
+    // LoadSource in two steps, for a read on another thread. ReadSource reads and checks the file
+    // and its stored lap settings; it touches nothing but this session (no environment, no dialog,
+    // no box of its own: the reader's box goes through UserMessages, which the caller defers), so
+    // it may run on any thread. `timestampSetting` is the "TimestampChannel" setting, read by the
+    // caller beforehand (TimestampSetting). When the file holds both lap settings it cuts the laps
+    // as well. False as LoadSource; also after `control` cancelled. CompleteLoad, on the user
+    // interface thread after a read that succeeded, registers the channel names, asks for the lap
+    // settings the file lacks and cuts the laps (unless ReadSource did).
+    std::string TimestampSetting() const;
+    bool ReadSource(const std::string& timestampSetting, const ReadControl& control = {});
+    bool CompleteLoad();
+    // The channel names that ReadSource met (also those of a file it refused), added to the
+    // environment's list of all channels; LoadSource and CompleteLoad do it themselves.
+    void RegisterChannels();
     // Why the last LoadSource refused the file, as one sentence for the user; empty after a load
     // that succeeded and after a file that could not be read at all.
     const std::string& LoadError() const { return loadError_; }
@@ -65,6 +80,7 @@ public:
 private:
     void CreateLap(std::int16_t number, TextLines& rows, const std::string& lapTime, std::int32_t startRow);
     void RemoveAllLaps();
+    void CutLaps(); // lap 0, then laps 1 … n
     void WriteLapTimes();
     void WriteLapsStartRow();
     void WriteLapSetting(std::string_view key, const std::string& value);
@@ -95,6 +111,8 @@ private:
     std::int32_t dataStartRow_ = 0;
     std::shared_ptr<ChannelMap> channels_ = std::make_shared<ChannelMap>();
     std::vector<std::string> channelNames_;
+    std::vector<std::string> namesMet_; // by ReadSource, not yet in the environment's list
+    bool lapsCut_ = false;              // by ReadSource: both lap settings were stored
     std::string channelTimestamp_;
     std::int32_t userSetLapsStartRow_ = 0;
     LapTimesList lapTimes_;

@@ -97,7 +97,7 @@ inline std::string_view LastOrField(std::string_view row, int n) {
 inline std::string_view Field(std::string_view row, int n) {
     const char* const end = row.data() + row.size();
     if (n < 0)
-        return std::string_view(end, 0);
+        return std::string_view(end, 0); // NOLINT(bugprone-string-constructor): empty, at the row's end
     const char* block = row.data();
     const char* start = row.data(); // of field n, once found
     std::uint64_t mask = 0;
@@ -110,7 +110,7 @@ inline std::string_view Field(std::string_view row, int n) {
         const unsigned count = CountBits(mask);
         if (count < need) {
             if (left <= 64)
-                return std::string_view(end, 0); // no field n
+                return std::string_view(end, 0); // NOLINT(bugprone-string-constructor): no field n
             need -= count;
             block += 64;
             continue;

@@ -16,7 +16,9 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -197,6 +199,51 @@ private slots:
         f.filesToOpen.push_back(french / std::filesystem::u8path("Квал-é.CDR"));
         f.Panel().cmdLoadData->click();
         QVERIFY(f.boxes.empty());
+        QCOMPARE(f.Environment().Sessions().Count(), std::size_t(1));
+    }
+
+    // A long file is read while the window goes on: the status bar shows the read's progress, the
+    // event loop keeps turning, and Escape stops the read. Nothing is loaded and nothing written;
+    // the next load of the same file works.
+    void loadKeepsTheWindowAliveAndEscapeCancels() {
+        Fixture f;
+        const std::string sample = TestSupport::ReadBytes(f.sessions / "Qualifying.CDR");
+        const std::size_t samples = sample.find("0 0 16 0.0 0 -2 0\r\n");
+        std::string bytes = sample.substr(0, samples);
+        bytes.reserve(std::size_t(100) << 20);
+        for (std::int64_t stamp = 0; bytes.size() < (std::size_t(100) << 20); stamp += 10)
+            bytes += "12 55 18000 41.5 -35 112 " + std::to_string(stamp) + "\r\n";
+        bytes += sample.substr(sample.find("[Korvane]"));
+        const auto path = f.sessions / "Long.CDR";
+        TestSupport::WriteBytes(path, bytes);
+
+        int turns = 0;
+        bool barSeen = false;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            ++turns;
+            const auto bars = f.window->statusBar()->findChildren<QProgressBar*>();
+            if (!bars.isEmpty() && !barSeen) {
+                barSeen = true;
+                QTest::keyClick(f.window.get(), Qt::Key_Escape);
+            }
+        });
+        watcher.start(1);
+        f.filesToOpen.push_back(path);
+        f.Panel().cmdLoadData->click();
+        watcher.stop();
+
+        QVERIFY2(barSeen, "no progress bar while reading");
+        QVERIFY(turns >= 1);
+        QCOMPARE(f.Environment().Sessions().Count(), std::size_t(0));
+        QVERIFY(f.boxes.empty());
+        QCOMPARE(f.selectorShown, 0);
+        QVERIFY(f.window->statusBar()->currentMessage().startsWith("Load cancelled: "));
+        QVERIFY(f.window->statusBar()->findChildren<QProgressBar*>().isEmpty());
+        QVERIFY(TestSupport::ReadBytes(path) == bytes);
+
+        f.filesToOpen.push_back(path);
+        f.Panel().cmdLoadData->click();
         QCOMPARE(f.Environment().Sessions().Count(), std::size_t(1));
     }
 

@@ -1,0 +1,168 @@
+// How long the window stops answering while a session loads, in the real main window on the
+// offscreen platform: "Load Session" chooses KORVANE_SESSION_FILE (a session with both lap settings
+// stored, so no lap dialog opens), and a 1 ms timer on the window's thread records every turn of
+// its event loop until the laps selector opens (the laps are listed then).
+//
+//   first turn     from the file chosen to the event loop's first turn (the window can repaint)
+//   longest stall  the longest time between two turns from the file chosen to the laps listed
+//   whole load     from the file chosen to the laps listed
+//
+// Printed beside the same session loaded as one call on the window's thread (CSession::LoadSource,
+// the lists and the laps selector), which is what the window did before reads moved to a worker
+// thread. Each figure
+// is the median of KORVANE_RUNS runs (default 7) with the file in the page cache.
+// bench/run_load_responsiveness.sh generates a 200 MB session and runs this.
+
+#include "dialogs/CListBox.h"
+#include "environment/CEnvironment.h"
+#include "environment/frmEnvironment.h"
+#include "environment/frmEnvironmentMDI.h"
+#include "platform/FileDialogs.h"
+#include "session/CSession.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Figures {
+    double firstTurn = 0;
+    double longestStall = 0;
+    double wholeLoad = 0;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void WarmPageCache(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> buffer(1 << 20);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+    }
+}
+
+std::filesystem::path ProgramFolder() {
+    const auto folder = std::filesystem::temp_directory_path() / "korvane-bench-load";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "AppConfig.cfg", std::ios::binary)
+        << "[Application]\r\nAppName=Korvane\r\n[Environment]\r\nSourcePath=\r\n"
+           "DisplayChannels=Steering Throttle RPM Speed GForceX*100 GForceY*100 \r\n[Graph]\r\n"
+           "LineWidthGraph=1\r\nGraphType=3\r\nLineWidthTractionCircle=1\r\n[Session]\r\nTimestampChannel="
+           "\r\n";
+    return folder;
+}
+
+// One load through "Load Session" in the real window, timed from the event loop's side.
+Figures LoadThroughTheWindow(frmEnvironmentMDI& window, const QString& file) {
+    QElapsedTimer clock;
+    double chosen = -1;
+    double lastTurn = -1;
+    Figures figures;
+    bool done = false;
+    Platform::SetOpenFileHandler([&](const QString&) {
+        chosen = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        lastTurn = chosen;
+        return file;
+    });
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (chosen < 0 || done)
+            return;
+        const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        if (figures.firstTurn == 0)
+            figures.firstTurn = now - chosen;
+        figures.longestStall = std::max(figures.longestStall, now - lastTurn);
+        lastTurn = now;
+        if (QWidget* modal = QApplication::activeModalWidget()) { // the laps selector: laps listed
+            figures.wholeLoad = now - chosen;
+            done = true;
+            modal->close();
+        }
+    });
+    ticker.start(1);
+    clock.start();
+    window.Panel()->cmdLoadData->click();
+    ticker.stop();
+    Platform::SetOpenFileHandler({});
+    return figures;
+}
+
+// The same session loaded as one call on the window's thread, the lists filled and the laps
+// selector shown, as the window did it before.
+double LoadInOneCall(frmEnvironmentMDI& window, const std::string& path) {
+    QElapsedTimer clock;
+    double shown = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && shown == 0) {
+            shown = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            modal->close();
+        }
+    });
+    ticker.start(1);
+    clock.start();
+    CSession session;
+    session.SourcePath(path);
+    session.SessionNumber(1);
+    session.LoadSource();
+    frmEnvironment& panel = *window.Panel();
+    panel.clsEnvironment->UpdateLists(*panel.lstSessions, *panel.lstAllLaps, *panel.lstChannels);
+    panel.DisplayLapSelector();
+    ticker.stop();
+    return shown;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const char* file = std::getenv("KORVANE_SESSION_FILE");
+    if (!file || !std::filesystem::is_regular_file(file)) {
+        std::fprintf(stderr, "KORVANE_SESSION_FILE must name a session file with both lap settings stored\n");
+        return 2;
+    }
+    const int runs = std::max(1, std::atoi(std::getenv("KORVANE_RUNS") ? std::getenv("KORVANE_RUNS") : "7"));
+    WarmPageCache(file);
+
+    std::vector<double> first, stall, whole, oneCall;
+    for (int run = 0; run < runs; ++run) {
+        frmEnvironmentMDI window(ProgramFolder());
+        window.resize(1600, 900);
+        window.Start();
+        const Figures figures = LoadThroughTheWindow(window, QString::fromLocal8Bit(file));
+        if (figures.wholeLoad == 0) {
+            std::fprintf(stderr, "the session did not load\n");
+            return 1;
+        }
+        first.push_back(figures.firstTurn);
+        stall.push_back(figures.longestStall);
+        whole.push_back(figures.wholeLoad);
+        oneCall.push_back(LoadInOneCall(window, file));
+    }
+    const double megabytes = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+    std::printf("%s, %.0f MB, median of %d runs, page cache warm\n", file, megabytes, runs);
+    std::printf("file chosen -> first turn of the event loop:   %7.1f ms\n", Median(first));
+    std::printf("longest stall, file chosen -> laps listed:     %7.1f ms (target <= 100 ms)\n",
+                Median(stall));
+    std::printf("whole load, file chosen -> laps listed:        %7.1f ms\n", Median(whole));
+    std::printf(
+        "the same load as one call on the window thread: %7.1f ms (the window stalls for all of it)\n",
+        Median(oneCall));
+    return 0;
+}
