@@ -55,9 +55,9 @@ public:
     // has shown its own box and LoadError stays empty.
     bool LoadMetaData(const std::filesystem::path& path, const ReadControl& control = {});
     // Without an environment (a read on another thread) the "TimestampChannel" setting comes from
-    // here, and the names of every names line are kept in NamesMet for the caller to register.
+    // here, and the names of every names line are kept for the caller to register (TakeNamesMet).
     void TimestampSetting(std::string channel) { timestampSetting_ = std::move(channel); }
-    const std::vector<std::string>& NamesMet() const { return namesMet_; }
+    std::vector<std::string> TakeNamesMet() { return std::move(namesMet_); }
     const std::string& LoadError() const { return loadError_; }
     // The line "[Korvane]" that opens the lap settings section at the end of the file, after the
     // channel names; the number of lines when the file ends with no such section. The lines from

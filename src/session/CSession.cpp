@@ -62,7 +62,7 @@ bool CSession::ReadSource(const std::string& timestampSetting, const ReadControl
     CDataSource source; // no environment: this may run on another thread
     source.TimestampSetting(timestampSetting);
     const bool loaded = source.LoadMetaData(sourcePath_, control);
-    namesMet_ = source.NamesMet();
+    namesMet_ = source.TakeNamesMet();
     if (!loaded) {
         loadError_ = source.LoadError();
         return false;
