@@ -7,11 +7,12 @@ set(layers
     "diagnostics:"
     "settings:common,diagnostics"
     "session:settings,common,diagnostics"
+    "analysis:session,settings,common,diagnostics"
     "platform:diagnostics,common"
-    "graphs:platform,session,settings,common,diagnostics"
-    "dialogs:graphs,platform,session,settings,common,diagnostics"
-    "environment:dialogs,graphs,platform,session,settings,common,diagnostics")
-set(core_layers common diagnostics settings session)
+    "graphs:platform,analysis,session,settings,common,diagnostics"
+    "dialogs:graphs,platform,analysis,session,settings,common,diagnostics"
+    "environment:dialogs,graphs,platform,analysis,session,settings,common,diagnostics")
+set(core_layers common diagnostics settings session analysis)
 set(failures "")
 foreach(entry ${layers})
     string(REPLACE ":" ";" parts "${entry}")

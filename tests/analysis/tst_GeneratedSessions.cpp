@@ -1,0 +1,156 @@
+// The session generator's model, which the lap detection tests and benchmarks rely on: it still makes
+// the bundled samples byte for byte, its true crossings agree with its lap times, and its pit stop,
+// slow lap and noise do what they say.
+#include "SessionGenerator.h"
+
+#include "support/TestSupport.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The file's bytes in memory.
+struct FileBytes {
+    void Text(std::string_view text) { bytes += text; }
+    void Row(const sessiongen::Sample& row) {
+        char line[192];
+        bytes.append(line, sessiongen::FormatRow(line, line + sizeof line, row));
+    }
+    std::uint64_t Bytes() const { return bytes.size(); }
+    std::string bytes;
+};
+
+struct Generated {
+    sessiongen::SessionColumns columns;
+    sessiongen::Result truth;
+};
+
+Generated Generate(sessiongen::Options options) {
+    Generated generated;
+    generated.truth = sessiongen::Generate(options, generated.columns);
+    return generated;
+}
+
+std::vector<double> LapSeconds(const sessiongen::Result& truth) {
+    std::vector<double> seconds;
+    for (long long hundredths : truth.lapHundredths)
+        seconds.push_back(static_cast<double>(hundredths) / 100.0);
+    return seconds;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+class TestGeneratedSessions : public QObject {
+    Q_OBJECT
+private slots:
+    void samples_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<bool>("markers");
+        QTest::addColumn<int>("lapSettings");
+        QTest::newRow("Practice1") << "Practice1.CDR" << 101 << 210.0 << false
+                                   << static_cast<int>(sessiongen::LapSettings::None);
+        QTest::newRow("Qualifying") << "Qualifying.CDR" << 202 << 300.0 << true
+                                    << static_cast<int>(sessiongen::LapSettings::Both);
+        QTest::newRow("Final") << "Final.CDR" << 303 << 360.0 << false
+                               << static_cast<int>(sessiongen::LapSettings::LapTimesOnly);
+    }
+    void samples() {
+        QFETCH(QString, file);
+        QFETCH(int, seed);
+        QFETCH(double, seconds);
+        QFETCH(bool, markers);
+        QFETCH(int, lapSettings);
+        sessiongen::Options options;
+        options.seed = static_cast<std::uint64_t>(seed);
+        options.seconds = seconds;
+        options.markers = markers;
+        options.lapSettings = static_cast<sessiongen::LapSettings>(lapSettings);
+        FileBytes out;
+        sessiongen::Generate(options, out);
+        const std::string sample =
+            TestSupport::ReadBytes(std::filesystem::path(KORVANE_SAMPLES_DIR) / file.toStdString());
+        QVERIFY(out.bytes == sample);
+    }
+
+    // Each crossing lies in the sample interval before its row, lap 1 starts at the first, and the lap
+    // times are the differences between crossings.
+    void crossings() {
+        sessiongen::Options options;
+        options.seed = 5;
+        options.rate = 20;
+        const Generated session = Generate(options);
+        const auto& crossings = session.truth.crossings;
+        QCOMPARE(crossings.size(), session.truth.lapHundredths.size() + 1);
+        QCOMPARE(crossings[0].row, session.truth.lapsStartRow);
+        for (std::size_t k = 0; k < crossings.size(); ++k) {
+            const auto row = static_cast<std::size_t>(crossings[k].row);
+            const double ms = crossings[k].seconds * 1000.0;
+            QVERIFY(session.columns.stamps[row - 1] < ms + 1.0 && ms <= session.columns.stamps[row] + 1.0);
+            if (k > 0)
+                QCOMPARE(std::llround((crossings[k].seconds - crossings[k - 1].seconds) * 100.0),
+                         session.truth.lapHundredths[k - 1]);
+        }
+    }
+
+    // The pit stop: one lap at least 5 s longer than the usual one, holding a stop of 5 s or more.
+    // The slow lap: one lap at least 15 % longer than the usual one.
+    void pitStopAndSlowLap() {
+        sessiongen::Options options;
+        options.seed = 9;
+        options.seconds = 400.0;
+        options.pitStop = true;
+        const Generated pit = Generate(options);
+        const std::vector<double> pitLaps = LapSeconds(pit.truth);
+        const double usual = Median(pitLaps);
+        const auto longest = std::max_element(pitLaps.begin(), pitLaps.end());
+        QVERIFY(*longest >= usual + 5.0);
+        const auto lap = static_cast<std::size_t>(longest - pitLaps.begin());
+        const auto& speed = pit.columns.channels[3];
+        std::size_t standing = 0;
+        std::size_t longestStanding = 0;
+        for (auto row = pit.truth.crossings[lap].row; row < pit.truth.crossings[lap + 1].row; ++row) {
+            standing = speed[static_cast<std::size_t>(row)] == 0.0 ? standing + 1 : 0;
+            longestStanding = std::max(longestStanding, standing);
+        }
+        QVERIFY(longestStanding >= 50); // 5 s at 10 samples a second
+
+        options.pitStop = false;
+        options.slowLap = true;
+        const std::vector<double> slowLaps = LapSeconds(Generate(options).truth);
+        QVERIFY(*std::max_element(slowLaps.begin(), slowLaps.end()) >= 1.15 * Median(slowLaps));
+    }
+
+    // Noise leaves the car's laps alone (it draws from a stream of its own); it jitters the stamps,
+    // which still rise, and loses a few rows.
+    void noise() {
+        sessiongen::Options options;
+        options.seed = 3;
+        options.rate = 100;
+        const Generated clean = Generate(options);
+        options.noise = 1.0;
+        const Generated noisy = Generate(options);
+        QCOMPARE(noisy.truth.crossings.size(), clean.truth.crossings.size());
+        for (std::size_t k = 0; k < clean.truth.crossings.size(); ++k)
+            QCOMPARE(noisy.truth.crossings[k].seconds, clean.truth.crossings[k].seconds);
+        QVERIFY(noisy.columns.stamps.size() < clean.columns.stamps.size());
+        const auto& stamps = noisy.columns.stamps;
+        QVERIFY(std::adjacent_find(stamps.begin(), stamps.end(), std::greater_equal<>()) == stamps.end());
+        std::size_t uneven = 0;
+        for (std::size_t i = 1; i < stamps.size(); ++i)
+            uneven += stamps[i] - stamps[i - 1] != 10.0 ? 1 : 0;
+        QVERIFY(uneven > stamps.size() / 4);
+    }
+};
+
+QTEST_MAIN(TestGeneratedSessions)
+#include "tst_GeneratedSessions.moc"
