@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyle>
 
 #include "platform/TextCodec.h"
 
@@ -17,13 +18,19 @@ namespace {
 // put in, whatever its encoding.
 constexpr int BytesRole = Qt::UserRole + 1;
 
-QListWidgetItem* NewEntry(const std::string& text) {
+} // namespace
+
+QListWidgetItem* CListBox::NewEntry(const std::string& text) const {
     auto* entry = new QListWidgetItem(TextCodec::FromFileText(text));
     entry->setData(BytesRole, QByteArray(text.data(), qsizetype(text.size())));
+    if (notes_)
+        if (const std::string note = notes_(text); !note.empty()) {
+            entry->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+            entry->setToolTip(TextCodec::FromFileText(note));
+            entry->setData(Qt::AccessibleDescriptionRole, TextCodec::FromFileText(note));
+        }
     return entry;
 }
-
-} // namespace
 
 CListBox::CListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);

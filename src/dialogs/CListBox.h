@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     void Sorted(bool value);
 
     void AddItem(const std::string& text);
+    // A note about an entry (a warning), shown as its tooltip beside a warning mark and read out as
+    // its description; entries added from now on ask `notes` for theirs (empty: none).
+    void EntryNotes(std::function<std::string(const std::string& entry)> notes) { notes_ = std::move(notes); }
     void RemoveItem(int index);
     void Clear() { clear(); }
 
@@ -67,6 +71,9 @@ private:
     template <typename Handler> void UserInput(Handler&& handler);
     QListWidgetItem* CheckedItem(int index) const;
 
+    QListWidgetItem* NewEntry(const std::string& text) const;
+
+    std::function<std::string(const std::string&)> notes_;
     int userInputDepth_ = 0;
     int selectionChanges_ = 0;
     bool clickReported_ = true; // the current mouse click has emitted Clicked

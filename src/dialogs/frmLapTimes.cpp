@@ -1,5 +1,6 @@
 #include "dialogs/frmLapTimes.h"
 
+#include "analysis/SessionSignal.h"
 #include "common/NumberConversion.h"
 #include "dialogs/CListBox.h"
 #include "dialogs/CListManager.h"
@@ -135,6 +136,34 @@ void frmLapTimes::LetLapTimes(const LapTimesList& vData) {
     RefreshLapList();
 }
 
+void frmLapTimes::DetectionSource(std::shared_ptr<const CLap> wholeSession, const std::string& speedChannel,
+                                  bool fromFirstRow) {
+    wholeSession_ = std::move(wholeSession);
+    speedChannel_ = speedChannel;
+    fromFirstRow_ = fromFirstRow;
+    EnsureLoaded();
+    cmdDetect->setEnabled(wholeSession_ != nullptr);
+}
+
+// The detected times replace the list; the user may still change everything, and nothing is
+// kept before OK.
+void frmLapTimes::cmdDetect_Click() {
+    if (!wholeSession_)
+        return;
+    const LapDetection::Detection detection =
+        SessionSignal::Detect(*wholeSession_, speedChannel_, fromFirstRow_);
+    if (!detection.found) {
+        Platform::ShowMessage(MessageIcon::Information,
+                              QStringLiteral("No laps were found in the signal.\n") +
+                                  TextCodec::FromFileText(detection.reason),
+                              windowTitle());
+        return;
+    }
+    arsLapTimes_ = SessionSignal::LapTimes(detection);
+    nextLapNumber_ = LapNumberAfterLast();
+    RefreshLapList();
+}
+
 std::optional<LapTimesList> frmLapTimes::DisplayDialog() {
     EnsureLoaded();
     const LapTimesList given = arsLapTimes_;
@@ -231,9 +260,13 @@ void frmLapTimes::BuildControls(QWidget& body) {
     listLayout->addWidget(lstLapTimes, 1);
     listLayout->addLayout(moveButtons);
 
+    cmdDetect = Button(QStringLiteral("Detect"), &body);
+    cmdDetect->setToolTip(QStringLiteral("Fill the list with the lap times found in the session's signal"));
+    cmdDetect->setEnabled(wholeSession_ != nullptr);
     cmdCancel = Button(QStringLiteral("Cancel"), &body);
     cmdOK = Button(QStringLiteral("OK"), &body);
     auto* closeButtons = new QHBoxLayout;
+    closeButtons->addWidget(cmdDetect);
     closeButtons->addStretch(1);
     closeButtons->addWidget(cmdOK);
     closeButtons->addWidget(cmdCancel);
@@ -265,6 +298,8 @@ void frmLapTimes::BuildControls(QWidget& body) {
             [this] { Guarded("cmdMoveUp_Click", [this] { cmdMoveUp_Click(); }); });
     connect(cmdMoveDown, &QPushButton::clicked, this,
             [this] { Guarded("cmdMoveDown_Click", [this] { cmdMoveDown_Click(); }); });
+    connect(cmdDetect, &QPushButton::clicked, this,
+            [this] { Guarded("cmdDetect_Click", [this] { cmdDetect_Click(); }); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ public:
     void SessionHeading(const std::string& label) override;
     void LetLapTimes(const LapTimesList& vData) override;
     void SessionNumber(std::int16_t number) override { sessionNumber_ = number; }
+    // "Detect" fills the list with the lap times found in this session's signal.
+    void DetectionSource(std::shared_ptr<const CLap> wholeSession, const std::string& speedChannel,
+                         bool fromFirstRow) override;
     // Loads the window if needed, runs it modally and, after it has closed, returns the lap times
     // as the user left them when OK closed it. Cancel, Escape and the close box return nothing
     // and put the lap times back as they were handed in.
@@ -73,6 +77,7 @@ public:
     QPointer<QPushButton> cmdMoveDown;
     QPointer<QLabel> lblDeleteLaps;
     QPointer<QPushButton> cmdDeleteLaps;
+    QPointer<QPushButton> cmdDetect;
     QPointer<QPushButton> cmdCancel;
     QPointer<QPushButton> cmdOK;
 
@@ -93,6 +98,7 @@ private:
     void cmdDeleteLaps_Click();
     void cmdMoveUp_Click() { MoveLap(true); }
     void cmdMoveDown_Click() { MoveLap(false); }
+    void cmdDetect_Click();
     void cmdOK_Click() { accept(); }
     void cmdCancel_Click() { reject(); }
 
@@ -111,4 +117,7 @@ private:
     std::int32_t nextLapNumber_ = 1;
     std::vector<std::int16_t> selectedLapNumbers_;
     std::int16_t sessionNumber_ = 0;
+    std::shared_ptr<const CLap> wholeSession_;
+    std::string speedChannel_;
+    bool fromFirstRow_ = false;
 };

@@ -7,6 +7,8 @@
 #include "dialogs/CProgressManager.h"
 #include "dialogs/frmProgress.h"
 #include "environment/EntryText.h"
+#include "environment/LapStatisticsTable.h"
+#include "environment/LapWarnings.h"
 #include "environment/SessionFileCopy.h"
 #include "environment/SharedDialogs.h"
 #include "environment/frmEnvironment.h"
@@ -46,9 +48,11 @@ CEnvironment::CEnvironment(frmEnvironment& panel, SharedDialogs& dialogs,
     if (appSettings_->DisplayChannelsCollection())
         displayChannels_ = appSettings_->DisplayChannelsCollection();
     sessionIdCounter_ = 1;
+    panel_.lstLaps->EntryNotes([this](const std::string& entry) { return LapWarning(entry); });
 }
 
 CEnvironment::~CEnvironment() {
+    panel_.lstLaps->EntryNotes({}); // the list outlives the environment
     sessions_.Clear();
     displayChannels_.reset();
     allChannels_.Clear();
@@ -152,6 +156,8 @@ std::int16_t CEnvironment::AddNewSession() {
 // The file is read and split on a worker thread; the window keeps painting and Escape stops it.
 bool CEnvironment::ReadSession(CSession& session) {
     const std::string timestampSetting = session.TimestampSetting();
+    const std::string speedChannel = session.SpeedChannelSetting();
+    LapWarnings::Known warnings;
     const QString name =
         TextCodec::FromPathBytes(CUtils::GetFileNameFromPath(openSession_).value_or(openSession_));
     BackgroundTask task(panel_.MainWindow(),
@@ -164,6 +170,30 @@ bool CEnvironment::ReadSession(CSession& session) {
     session.RegisterChannels();
     loadCancelled_ = task.Cancelled() && !read;
     return read;
+}
+
+std::string CEnvironment::LapWarning(const std::string& entry) {
+    try {
+        const std::int16_t number = EntryText::SessionNumber(entry);
+        for (const auto& session : sessions_)
+            if (session->SessionNumber() == number) {
+                const auto lap = NumberConversion::ToInt16(EntryText::LapKey(entry));
+                return lap ? lapWarnings_.For(*session, *lap, session->SpeedChannelSetting()) : std::string();
+            }
+    } catch (const std::exception&) {
+        // not a lap entry: no note
+    }
+    return {};
+}
+
+LapStatisticsTable CEnvironment::LapStatistics() const {
+    std::vector<std::shared_ptr<CSession>> sessions;
+    for (const auto& session : sessions_)
+        sessions.push_back(session);
+    std::vector<std::string> channels;
+    for (const auto& name : *displayChannels_)
+        channels.push_back(name);
+    return LapStatisticsTable::Gather(sessions, channels, *appSettings_);
 }
 
 void CEnvironment::UpdateLists(CListBox& lbSessions, CListBox& lbLaps, CListBox& lbChannels) {
@@ -212,6 +242,7 @@ void CEnvironment::UpdateLapsList(CListBox& lbUpdateList) {
     const std::vector<std::string> entries = LapEntries();
     if (!entries.empty())
         CListManager().AddListItems(lbUpdateList, entries);
+    panel_.RefreshLapStatistics(); // the laps changed: so does their table
 }
 
 void CEnvironment::UpdateChannelsList(CListBox& lbUpdateList) {
@@ -219,6 +250,7 @@ void CEnvironment::UpdateChannelsList(CListBox& lbUpdateList) {
         lbUpdateList.Clear();
         for (const auto& name : ChannelEntries())
             lbUpdateList.AddItem(name);
+        panel_.RefreshLapStatistics();
     } catch (const std::exception& error) {
         MDebug::ErrorMessage(std::string("CEnvrionment::UpdateChannelsList- ") + error.what());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Collection.h"
+#include "environment/LapWarnings.h"
 #include "session/CSession.h"
 #include "session/SessionLinks.h"
 #include "settings/CAppSettings.h"
@@ -14,6 +15,7 @@
 class CGraphManager;
 class CProgressManager;
 class CListBox;
+struct LapStatisticsTable;
 class frmEnvironment;
 struct SharedDialogs;
 
@@ -64,6 +66,10 @@ public:
     std::vector<std::string> SessionEntries() const;
     std::vector<std::string> LapEntries() const;
     std::vector<std::string> ChannelEntries() const;
+    // The warning about a lap entry's lap time, from the session's signal; empty when there is none.
+    std::string LapWarning(const std::string& entry);
+    // The lap statistics of every lap of every session for the displayed channels.
+    LapStatisticsTable LapStatistics() const;
     // The lists filled from the entries above.
     void UpdateLists(CListBox& lbSessions, CListBox& lbLaps, CListBox& lbChannels);
     void UpdateSessionsList(CListBox& lbUpdateList);
@@ -112,4 +118,5 @@ private:
     std::string openSession_;
     std::string sourcePath_;
     bool loadCancelled_ = false; // Escape stopped the last read
+    LapWarnings lapWarnings_;
 };

@@ -8,6 +8,7 @@
 #include "environment/CEnvironment.h"
 #include "environment/EntryText.h"
 #include "environment/frmEnvironmentMDI.h"
+#include "environment/frmLapStatistics.h"
 #include "graphs/CGraph.h"
 #include "graphs/CGraphManager.h"
 #include "graphs/IGraphWindow.h"
@@ -183,6 +184,8 @@ void frmEnvironment::Load() {
 
 void frmEnvironment::closeEvent(QCloseEvent* event) {
     dialogs_.displayChannels.Close(); // it would hand its choice to an environment that is gone
+    if (statistics_)
+        statistics_->close(); // its figures come from the environment
     dialogs_.Host(nullptr);
     clsEnvironment.reset(); // unloading the panel ends the environment
     QMdiSubWindow::closeEvent(event);
@@ -351,6 +354,43 @@ void frmEnvironment::TractionCircle() {
         }
     } catch (const std::exception& error) {
         MDebug::ErrorMessage(std::string("frmEnvironment::cmdTractionCircle_Click- Error: ") + error.what());
+    }
+}
+
+frmLapStatistics& frmEnvironment::ShowLapStatistics() {
+    if (!statistics_) {
+        statistics_ = new frmLapStatistics([this] { return clsEnvironment->LapStatistics(); },
+                                           [this](std::shared_ptr<CLap> lap) { DrawLap(std::move(lap)); });
+        mainWindow_.mdiArea->addSubWindow(statistics_);
+    }
+    statistics_->show();
+    mainWindow_.mdiArea->setActiveSubWindow(statistics_);
+    return *statistics_;
+}
+
+frmLapStatistics* frmEnvironment::LapStatisticsWindow() const {
+    return statistics_;
+}
+
+void frmEnvironment::RefreshLapStatistics() {
+    if (statistics_)
+        statistics_->Refresh();
+}
+
+// A lap chosen outside the lists (the lap statistics) joins what the active graph draws, and the
+// lists show the graph's selection again.
+void frmEnvironment::DrawLap(std::shared_ptr<CLap> lap) {
+    try {
+        CGraph& graph = clsEnvironment->GraphManager().GetActiveGraph();
+        bool drawn = false;
+        for (const auto& shown : graph.LapSet())
+            drawn = drawn || shown == lap;
+        if (!drawn)
+            graph.AddLap(std::move(lap));
+        graph.DisplayGraph(true);
+        ShowGraphSelection(graph);
+    } catch (const std::exception& error) {
+        MDebug::ErrorMessage(std::string("frmEnvironment::DrawLap- ") + error.what());
     }
 }
 

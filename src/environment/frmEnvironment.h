@@ -4,15 +4,18 @@
 #include "graphs/IGraphHost.h"
 
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class CEnvironment;
+class CLap;
 class CListBox;
 class CSession;
 class frmEnvironmentMDI;
+class frmLapStatistics;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -71,6 +74,11 @@ public:
     void DisplayLapSelector();
     void DisplayChannels();
     void TractionCircle();
+    // View ▸ Lap Statistics: shows the window (made when it is not open).
+    frmLapStatistics& ShowLapStatistics();
+    // Fills the lap statistics window again when it is open.
+    void RefreshLapStatistics();
+    frmLapStatistics* LapStatisticsWindow() const;
 
     // Selects in the laps and channels lists exactly what the graph draws, without redrawing it.
     void ShowGraphSelection(const CGraph& graph);
@@ -95,6 +103,7 @@ private:
     void NameForScreenReaders();
     void ConnectCommands();
     void lstLaps_Click();
+    void DrawLap(std::shared_ptr<CLap> lap);
     void lstChannels_Click();
     void ShowSourcePath(const std::string& path);
     // The entry of the one selected session; for none or several, the opener's message box.
@@ -104,5 +113,6 @@ private:
 
     frmEnvironmentMDI& mainWindow_;
     SharedDialogs& dialogs_;
+    QPointer<frmLapStatistics> statistics_;
     int extraWidth_ = 0; // pixels added to the laid-out width so that every hint fits
 };

@@ -1,13 +1,18 @@
 #include "environment/frmEnvironmentMDI.h"
 
+#include "environment/frmLapStatistics.h"
+
 #include "diagnostics/MDebug.h"
 #include "diagnostics/UserMessages.h"
 #include "environment/CEnvironment.h"
 #include "environment/frmEnvironment.h"
+#include "environment/frmLapStatistics.h"
 #include "graphs/CGraphManager.h"
 #include "graphs/IGraphWindow.h"
 #include "platform/AboutBox.h"
+#include "platform/FileDialogs.h"
 #include "platform/HelpWindow.h"
+#include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 #include "platform/Twips.h"
 
@@ -100,6 +105,8 @@ void frmEnvironmentMDI::CreateActions() {
     mnuLoadSession = action(QStringLiteral("Load Session"), "mnuLoadSession");
     mnuLoadSession->setShortcut(QKeySequence::Open);
     mnuSaveAs = action(QStringLiteral("Save As..."), "mnuSaveAs");
+    mnuExportData = action(QStringLiteral("Export &Data..."), "mnuExportData");
+    mnuLapStatistics = action(QStringLiteral("Lap &Statistics"), "mnuLapStatistics");
     mnuExit = action(QStringLiteral("E&xit"), "mnuExit");
     mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     mnuEnvironmentShow = action(QStringLiteral("Show"), "mnuEnvironmentShow");
@@ -178,6 +185,14 @@ void frmEnvironmentMDI::CreateActions() {
     connect(mnuNextWindow, &QAction::triggered, mdiArea, &QMdiArea::activateNextSubWindow);
     connect(mnuPreviousWindow, &QAction::triggered, mdiArea, &QMdiArea::activatePreviousSubWindow);
     connect(mnuCloseChartWindow, &QAction::triggered, this, [this] { CloseActiveChartWindow(); });
+    connect(mnuLapStatistics, &QAction::triggered, this,
+            [this] { WithPanel([](frmEnvironment& p) { p.ShowLapStatistics(); }); });
+    connect(mnuExportData, &QAction::triggered, this, [this] { ExportData(); });
+    // Export Data writes what the active window shows: only some windows have data to write.
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        mnuExportData->setEnabled(dynamic_cast<frmLapStatistics*>(window) != nullptr);
+    });
+    mnuExportData->setEnabled(false);
     // Each child window's own menu closes it with Ctrl+W too, the panel's included; that would
     // make the key ambiguous, and closing the panel ends the environment. Ctrl+F4 stays theirs.
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this] {
@@ -200,6 +215,7 @@ void frmEnvironmentMDI::CreateMenus() {
     mnuFile->addAction(mnuLoadSession);
     mnuFile->addSeparator();
     mnuFile->addAction(mnuSaveAs);
+    mnuFile->addAction(mnuExportData);
     mnuFile->addSeparator();
     mnuFile->addAction(mnuExit);
 
@@ -213,6 +229,7 @@ void frmEnvironmentMDI::CreateMenus() {
     mnuGraphGroup->addAction(mnuGraphAdd);
     mnuGraphGroup->addAction(mnuGraphCloseAll);
     mnuGraphGroup->addAction(mnuGraphCloseAllExceptActive);
+    mnuView->addAction(mnuLapStatistics);
 
     mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
     mnuSession = mnuTools->addMenu(QStringLiteral("&Session"));
@@ -234,6 +251,25 @@ void frmEnvironmentMDI::CreateMenus() {
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->addAction(mnuHelpContents);
     mnuHelp->addAction(mnuAbout);
+}
+
+void frmEnvironmentMDI::ExportData() {
+    auto* statistics = dynamic_cast<frmLapStatistics*>(mdiArea->activeSubWindow());
+    if (!statistics)
+        return;
+    const QString folder =
+        panel_ ? TextCodec::FromPathBytes(panel_->clsEnvironment->SourcePath()) : QString();
+    const QString chosen =
+        Platform::GetSaveFileName(this, QStringLiteral("Export Data"), QStringLiteral("CSV files (*.csv)"),
+                                  folder.isEmpty() ? QStringLiteral("Lap statistics.csv")
+                                                   : folder + QStringLiteral("/Lap statistics.csv"));
+    if (chosen.isEmpty())
+        return;
+    if (const auto failure = statistics->ExportCsv(TextCodec::ToPath(chosen)))
+        Platform::ShowMessage(MessageIcon::Critical,
+                              QStringLiteral("The data could not be written to ") + chosen +
+                                  QLatin1Char('\n') + TextCodec::FromFileText(*failure),
+                              windowTitle());
 }
 
 void frmEnvironmentMDI::CreateStatusBar() {

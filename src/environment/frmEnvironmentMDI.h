@@ -50,6 +50,8 @@ public:
     QAction* mnuSourceDir;
     QAction* mnuLoadSession;
     QAction* mnuSaveAs;
+    QAction* mnuExportData;
+    QAction* mnuLapStatistics;
     QAction* mnuExit;
     QMenu* mnuView;
     QMenu* mnuEnvironment;
@@ -100,6 +102,8 @@ private:
     void CreateMenus();
     void CreateStatusBar();
     void CloseActiveChartWindow();
+    // File ▸ Export Data…: what the active window shows, as CSV.
+    void ExportData();
     // Runs a command that needs the environment, showing the panel first when it is closed.
     template <typename Command> void WithPanel(Command&& command);
 

@@ -5,6 +5,7 @@
 namespace Platform {
 namespace {
 std::function<QString(const QString&)> openFileHandler;
+std::function<QString(const QString&, const QString&)> saveFileHandler;
 std::function<std::optional<QString>(const QString&, const QString&, const QString&)> browseFolderHandler;
 } // namespace
 
@@ -25,6 +26,25 @@ QString GetOpenFileName(QWidget* parent, const QString& initialFolder) {
 
 void SetOpenFileHandler(std::function<QString(const QString&)> handler) {
     openFileHandler = std::move(handler);
+}
+
+QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& filter,
+                        const QString& suggested) {
+    if (saveFileHandler)
+        return saveFileHandler(caption, suggested);
+    QFileDialog dialog(parent, caption);
+    dialog.setObjectName(QStringLiteral("CommonDialog_Save"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(filter);
+    dialog.selectFile(suggested);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().front();
+}
+
+void SetSaveFileHandler(std::function<QString(const QString&, const QString&)> handler) {
+    saveFileHandler = std::move(handler);
 }
 
 std::optional<QString> BrowseForFolder(QWidget* owner, const QString& caption, const QString& prompt,

@@ -4,16 +4,16 @@
 #include "common/NumberConversion.h"
 #include "diagnostics/MDebug.h"
 #include "session/CUtils.h"
-#include "session/ChannelField.h"
-#include "session/RowFields.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
 void CLap::LoadLapData(TextLines rows, std::int32_t startRow) {
     rows_ = std::move(rows);
     lapStartRow_ = startRow;
-    valueCache_.clear();
+    ClearCaches();
     if (lapTime_.empty())
         CalculateLapTime();
 }
@@ -22,35 +22,146 @@ std::vector<std::string_view> CLap::GetChannel(std::string_view name) const {
     std::vector<std::string_view> values;
     if (lapStartRow_ < 0 || static_cast<std::size_t>(lapStartRow_) >= rows_.size())
         return values; // no slot at all
-    const std::optional<int> field = channelMapping_ ? ChannelField(*channelMapping_, name) : std::nullopt;
-    if (field) {
-        values.reserve(rows_.size() - static_cast<std::size_t>(lapStartRow_));
-        for (auto row = rows_.IteratorAt(static_cast<std::size_t>(lapStartRow_)); row != rows_.end(); ++row) {
-            if ((*row).empty())
-                continue;
-            const std::string_view value = RowFields::Field(*row, *field);
-            if (!value.empty())
-                values.push_back(value);
-        }
-    }
+    values.reserve(rows_.size() - static_cast<std::size_t>(lapStartRow_));
+    VisitChannel(name, [&values](std::size_t, std::string_view value) { values.push_back(value); });
     if (values.empty())
         values.emplace_back(); // one slot holding ""
     return values;
 }
 
+namespace {
+
+constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
+
+} // namespace
+
+double CLap::ValueOf(std::string_view text) {
+    // Most logged values are short whole numbers: read without a library call.
+    const bool negative = !text.empty() && text.front() == '-';
+    std::uint32_t digits = 0;
+    if (RowFields::ReadDigits(negative ? text.substr(1) : text, digits))
+        return negative ? -static_cast<double>(digits) : static_cast<double>(digits);
+    return NumberConversion::ToDouble(text).value_or(NotANumber);
+}
+
 std::shared_ptr<const std::vector<double>> CLap::GetChannelValues(std::string_view name) const {
     // Channel names match regardless of letter case, as in the channel map.
-    const std::string key = AsciiText::Folded(name);
+    std::string key = AsciiText::Folded(name);
     if (auto found = valueCache_.find(key); found != valueCache_.end())
         return found->second;
-    const auto texts = GetChannel(name);
     auto values = std::make_shared<std::vector<double>>();
-    values->reserve(texts.size());
-    for (auto text : texts)
-        values->push_back(
-            NumberConversion::ToDouble(text).value_or(std::numeric_limits<double>::quiet_NaN()));
+    if (lapStartRow_ >= 0 && static_cast<std::size_t>(lapStartRow_) < rows_.size()) {
+        // At most one value a row: reserved at once, millions of values are never copied.
+        values->reserve(rows_.size() - static_cast<std::size_t>(lapStartRow_));
+        // Read straight from the rows: a whole session's texts would cost twice its values.
+        VisitChannel(name,
+                     [&values](std::size_t, std::string_view text) { values->push_back(ValueOf(text)); });
+        if (values->empty())
+            values->push_back(NotANumber); // GetChannel's one empty slot
+    }
+    if (values->capacity() - values->size() > values->size() / 8)
+        values->shrink_to_fit();
     valueCache_.emplace(std::move(key), values);
     return values;
+}
+
+std::optional<int> CLap::StampField() const {
+    if (!channelMapping_ || channelMapping_->Empty())
+        return std::nullopt;
+    if (!channelTimestamp_.empty())
+        if (auto field = ChannelField(*channelMapping_, channelTimestamp_))
+            return field;
+    // The logger writes the time stamp last.
+    const auto last = NumberConversion::ToInt16(channelMapping_->Item(channelMapping_->Count()));
+    if (!last || *last < 0)
+        return std::nullopt;
+    return *last;
+}
+
+namespace {
+
+// The usual step between time stamps (ms): the lower median of the first steps forward between
+// neighbouring rows that both have one, or 100 ms (10 samples a second) when there are none.
+double SampleInterval(const std::vector<double>& stamps) {
+    std::vector<double> steps;
+    for (std::size_t k = 1; k < stamps.size() && steps.size() < 31; ++k) {
+        if (stamps[k] > stamps[k - 1]) // false where either is NaN
+            steps.push_back(stamps[k] - stamps[k - 1]);
+    }
+    if (steps.empty())
+        return 100;
+    const auto middle = steps.begin() + static_cast<std::ptrdiff_t>((steps.size() - 1) / 2);
+    std::nth_element(steps.begin(), middle, steps.end());
+    return *middle;
+}
+
+} // namespace
+
+const std::shared_ptr<const std::vector<double>>& CLap::RowTimes() const {
+    if (rowTimes_)
+        return rowTimes_;
+    auto times = std::make_shared<std::vector<double>>();
+    const std::optional<int> field = StampField();
+    if (lapStartRow_ >= 0 && static_cast<std::size_t>(lapStartRow_) < rows_.size()) {
+        times->reserve(rows_.size() - static_cast<std::size_t>(lapStartRow_));
+        for (auto row = rows_.IteratorAt(static_cast<std::size_t>(lapStartRow_)); row != rows_.end(); ++row) {
+            const std::string_view text = *row;
+            if (text.empty())
+                continue;
+            times->push_back(field ? ValueOf(RowFields::LastOrField(text, *field)) : NotANumber);
+        }
+    }
+    // Stamps (ms) to seconds since the lap began, in place.
+    const double interval = SampleInterval(*times);
+    const bool anyStamp = std::any_of(times->begin(), times->end(), [](double t) { return !std::isnan(t); });
+    double elapsed = interval;     // of the row before, ms
+    double lastStamp = NotANumber; // the last stamp read
+    for (std::size_t k = 0; k < times->size(); ++k) {
+        double& time = (*times)[k];
+        if (!anyStamp) {
+            elapsed = static_cast<double>(k + 1) * interval;
+        } else if (!std::isnan(time)) {
+            const double step = time - lastStamp; // NaN for the first stamp
+            if (!std::isnan(lastStamp))
+                elapsed += step >= 0 && std::isfinite(step) ? step : interval;
+            lastStamp = time;
+        }
+        time = elapsed / 1000;
+    }
+    rowTimes_ = std::move(times);
+    return rowTimes_;
+}
+
+std::shared_ptr<const std::vector<double>> CLap::GetChannelTimes(std::string_view name) const {
+    std::string key = AsciiText::Folded(name);
+    if (auto found = timeCache_.find(key); found != timeCache_.end())
+        return found->second;
+    const auto values = GetChannelValues(name);
+    std::shared_ptr<const std::vector<double>> times = RowTimes();
+    if (values->size() != times->size() && lapStartRow_ >= 0 &&
+        static_cast<std::size_t>(lapStartRow_) < rows_.size()) {
+        // Some rows have no value of this channel: take the times of the rows that have one.
+        const std::vector<double>& all = *times;
+        auto own = std::make_shared<std::vector<double>>();
+        own->reserve(values->size());
+        const std::optional<int> field =
+            channelMapping_ ? ChannelField(*channelMapping_, name) : std::nullopt;
+        std::size_t nonEmpty = 0; // the row's place among the lap's non-empty rows
+        for (auto row = rows_.IteratorAt(static_cast<std::size_t>(lapStartRow_)); row != rows_.end(); ++row) {
+            const std::string_view text = *row;
+            if (text.empty())
+                continue;
+            if (field && !RowFields::Field(text, *field).empty() && nonEmpty < all.size())
+                own->push_back(all[nonEmpty]);
+            ++nonEmpty;
+        }
+        // GetChannel's one empty slot stands at the lap's start.
+        while (own->size() < values->size())
+            own->push_back(all.empty() ? 0.1 : all.front());
+        times = std::move(own);
+    }
+    timeCache_.emplace(std::move(key), times);
+    return times;
 }
 
 bool CLap::IsDataRow(std::string_view row) const {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "session/ChannelField.h"
+#include "session/RowFields.h"
 #include "session/SessionLinks.h"
 #include "session/TextLines.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,8 +19,10 @@ class CLap {
 public:
     std::int32_t LapStartRow() const { return lapStartRow_; }
     void LapStartRow(std::int32_t row) {
+        if (row == lapStartRow_)
+            return; // the values read so far still hold
         lapStartRow_ = row;
-        valueCache_.clear();
+        ClearCaches();
     }
     std::int16_t LapNumber() const { return lapNumber_; }
     void LapNumber(std::int16_t number) { lapNumber_ = number; }
@@ -26,16 +31,19 @@ public:
     const std::string& LapTime() const { return lapTime_; }
     void LapTime(std::string time) { lapTime_ = std::move(time); }
     const std::string& ChannelTimestamp() const { return channelTimestamp_; }
-    void ChannelTimestamp(std::string name) { channelTimestamp_ = std::move(name); }
+    void ChannelTimestamp(std::string name) {
+        channelTimestamp_ = std::move(name);
+        ClearCaches();
+    }
     const std::shared_ptr<ChannelMap>& ChannelMapping() const { return channelMapping_; }
     void ChannelMapping(std::shared_ptr<ChannelMap> map) {
         channelMapping_ = std::move(map);
-        valueCache_.clear();
+        ClearCaches();
     }
 
     void LetLapData(TextLines rows) {
         rows_ = std::move(rows);
-        valueCache_.clear();
+        ClearCaches();
     }
     const TextLines& GetLapData() const { return rows_; }
     // Takes the rows and the start row; computes the lap time when none is set (lap 0).
@@ -48,12 +56,35 @@ public:
     // GetChannel's values read as numbers (NaN for a text that is not one), kept for the next
     // call: charts redraw every lap on every change, and a lap's rows never change.
     std::shared_ptr<const std::vector<double>> GetChannelValues(std::string_view name) const;
+    // The time of each of GetChannelValues' values: seconds since the lap began, read from the
+    // lap's own time stamps (milliseconds) and counted so that a lap's first sample lies one
+    // sample interval after its start (at 10 samples a second: 0.1, 0.2, 0.3 ...). A row without
+    // a time stamp keeps the time of the row before it, and a stamp that goes back continues one
+    // interval on, so the times never decrease. Without any time stamp the rows count at 10 a
+    // second. Kept for the next call like the values; channels with a value in every row share
+    // one list.
+    std::shared_ptr<const std::vector<double>> GetChannelTimes(std::string_view name) const;
+    // Calls visit(row index, value text) for every value GetChannel returns, in row order, without
+    // collecting them: a whole session has millions.
+    template <typename Visit> void VisitChannel(std::string_view name, Visit&& visit) const;
+    // A value text of the lap's rows as GetChannelValues reads it: NaN when it is no number.
+    // Only for texts within rows (TextLines keeps readable bytes after every row).
+    static double ValueOf(std::string_view text);
 
     // A diagnostic walk over the rows; it has no output and no effect.
     void DebugDisplayLapData() const {}
 
 private:
     void CalculateLapTime();
+    void ClearCaches() {
+        valueCache_.clear();
+        timeCache_.clear();
+        rowTimes_.reset();
+    }
+    // The field holding the time stamp: ChannelTimestamp's, or the last channel's when it names none.
+    std::optional<int> StampField() const;
+    // The times of every non-empty row from the start row on.
+    const std::shared_ptr<const std::vector<double>>& RowTimes() const;
     bool IsDataRow(std::string_view row) const;
 
     TextLines rows_;
@@ -64,4 +95,23 @@ private:
     std::string lapTime_;
     std::string channelTimestamp_;
     mutable std::unordered_map<std::string, std::shared_ptr<const std::vector<double>>> valueCache_;
+    mutable std::unordered_map<std::string, std::shared_ptr<const std::vector<double>>> timeCache_;
+    mutable std::shared_ptr<const std::vector<double>> rowTimes_;
 };
+
+template <typename Visit> void CLap::VisitChannel(std::string_view name, Visit&& visit) const {
+    if (lapStartRow_ < 0 || static_cast<std::size_t>(lapStartRow_) >= rows_.size() || !channelMapping_)
+        return;
+    const std::optional<int> field = ChannelField(*channelMapping_, name);
+    if (!field)
+        return;
+    std::size_t index = static_cast<std::size_t>(lapStartRow_);
+    for (auto row = rows_.IteratorAt(index); row != rows_.end(); ++row, ++index) {
+        const std::string_view text = *row;
+        if (text.empty())
+            continue;
+        const std::string_view value = RowFields::Field(text, *field);
+        if (!value.empty())
+            visit(index, value);
+    }
+}

@@ -57,6 +57,13 @@ std::string CSession::TimestampSetting() const {
                               : std::string();
 }
 
+std::string CSession::SpeedChannelSetting() const {
+    std::string channel = links_.environment
+                              ? links_.environment->AppSettings().ReadSetting("Session", "SpeedChannel")
+                              : std::string();
+    return channel.empty() ? std::string("Speed") : channel;
+}
+
 bool CSession::ReadSource(const std::string& timestampSetting, const ReadControl& control) {
     loadError_.clear();
     CDataSource source; // no environment: this may run on another thread
@@ -227,6 +234,10 @@ void CSession::SetLapTimes(const std::string& label) {
     dialog->SessionHeading(label);
     dialog->LetLapTimes(lapTimes_);
     dialog->SessionNumber(sessionNumber_);
+    const std::shared_ptr<CLap> wholeSession = laps_.Count() > 0 ? laps_.Item(1) : nullptr;
+    dialog->DetectionSource(wholeSession, SpeedChannelSetting(),
+                            isLapsStartRowSet_ && wholeSession &&
+                                wholeSession->LapStartRow() == userSetLapsStartRow_);
     if (const std::optional<LapTimesList> chosen = dialog->DisplayDialog())
         SaveLapTimes(*chosen);
 }

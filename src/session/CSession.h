@@ -62,6 +62,8 @@ public:
     // interface thread after a read that succeeded, registers the channel names, asks for the lap
     // settings the file lacks and cuts the laps (unless ReadSource did).
     std::string TimestampSetting() const;
+    // The "[Session] SpeedChannel" setting; "Speed" when it is missing or empty.
+    std::string SpeedChannelSetting() const;
     bool ReadSource(const std::string& timestampSetting, const ReadControl& control = {});
     bool CompleteLoad();
     // The channel names that ReadSource met (also those of a file it refused), added to the

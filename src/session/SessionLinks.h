@@ -36,6 +36,12 @@ public:
     virtual void SessionHeading(const std::string& label) = 0; // the heading label's caption
     virtual void LetLapTimes(const LapTimesList& lapTimes) = 0;
     virtual void SessionNumber(std::int16_t number) = 0;
+    // What the dialog may find lap times in: the whole session (lap 0), the name of its speed
+    // channel, and whether lap 1 begins at lap 0's first row (the laps start row is set).
+    virtual void DetectionSource(std::shared_ptr<const CLap> wholeSession, const std::string& speedChannel,
+                                 bool fromFirstRow) {
+        (void)wholeSession, (void)speedChannel, (void)fromFirstRow; // a dialog may not offer detection
+    }
     // Shows the dialog modally; returns the lap times as the user left them after OK, and nothing
     // after Cancel or the close box: a cancelled dialog must leave the session file untouched.
     virtual std::optional<LapTimesList> DisplayDialog() = 0;

@@ -4,6 +4,8 @@
 #include "platform/MessageBox.h"
 #include "platform/QtMessagePresenter.h"
 #include "platform/Twips.h"
+#include "session/CLap.h"
+#include "session/CSession.h"
 #include "support/ModalAnswer.h"
 
 #include <QtTest>
@@ -140,6 +142,55 @@ private slots:
         });
     }
     void cleanup() { Platform::SetMessageHandler({}); }
+
+    // "Detect" fills the list with the lap times found in the session's speed; nothing is kept
+    // before OK, and Cancel keeps nothing. A signal without laps proposes nothing and says so.
+    void detectFillsTheList() {
+        CSession session;
+        session.SourcePath(std::filesystem::path(KORVANE_SAMPLES_DIR) / "Practice1.CDR");
+        QVERIFY(session.ReadSource(""));
+        auto wholeSession = std::make_shared<CLap>(); // lap 1 begins at line 109 (samples/README.md)
+        wholeSession->ChannelMapping(session.Channels());
+        wholeSession->ChannelTimestamp(session.ChannelTimestamp());
+        wholeSession->LoadLapData(session.Lines(), 109);
+        const std::vector<double> truth{14.92, 15.41, 14.94, 15.01, 14.98, 15.14,
+                                        15.16, 15.09, 14.88, 15.28, 15.01, 14.96};
+
+        frmLapTimes dialog;
+        dialog.DetectionSource(wholeSession, "Speed", true);
+        QStringList listed;
+        const auto kept = Open(dialog, {}, [&listed](frmLapTimes& shown) {
+            Press(shown.cmdDetect);
+            for (int i = 0; i < shown.lstLapTimes->ListCount(); ++i)
+                listed << QString::fromStdString(shown.lstLapTimes->List(i));
+        });
+        QVERIFY(boxes.isEmpty());
+        QVERIFY2(kept && kept->size() >= truth.size(), qPrintable(listed.join(", ")));
+        for (std::size_t lap = 0; lap < truth.size(); ++lap)
+            QVERIFY2(std::abs(std::stod((*kept)[lap]) - truth[lap]) <= 0.1, qPrintable(listed.join(", ")));
+        QCOMPARE(listed.front(), "1 - " + QString::fromStdString((*kept)[0]));
+
+        const auto cancelled = Open(dialog, {"15.00"}, [](frmLapTimes& shown) {
+            Press(shown.cmdDetect);
+            shown.cmdCancel->click();
+        });
+        QVERIFY(!cancelled);
+        QCOMPARE(dialog.GetLapTimes(), LapTimesList{"15.00"});
+
+        // The car standing still the whole time: speed 0 in every row.
+        auto standing = std::make_shared<CLap>();
+        standing->ChannelMapping(session.Channels());
+        standing->ChannelTimestamp(session.ChannelTimestamp());
+        std::vector<std::string> rows{""};
+        for (int row = 0; row < 2000; ++row)
+            rows.push_back("0 0 0 0.0 0 0 " + std::to_string(row * 100));
+        standing->LoadLapData(TextLines::FromList(rows), 1);
+        dialog.DetectionSource(standing, "Speed", false);
+        const auto none = Open(dialog, {}, [](frmLapTimes& shown) { Press(shown.cmdDetect); });
+        QVERIFY(none && none->empty());
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes.front().text.startsWith("No laps were found in the signal."));
+    }
 
     // Setting the heading loads the window in its initial state; closing it unloads the
     // controls and keeps the fields.

@@ -1,0 +1,92 @@
+#include "analysis/SessionSignal.h"
+
+#include "common/NumberConversion.h"
+#include "session/CLap.h"
+#include "session/ChannelField.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The channel's values and their time stamps in milliseconds, as many as each other.
+struct Signal {
+    std::shared_ptr<const std::vector<double>> values;
+    std::vector<double> stampsMs;
+};
+
+Signal Read(const CLap& lap, const std::string& channel) {
+    Signal signal;
+    signal.values = lap.GetChannelValues(channel);
+    const auto seconds = lap.GetChannelTimes(channel);
+    if (!signal.values || !seconds || seconds->size() != signal.values->size())
+        return {};
+    signal.stampsMs.reserve(seconds->size());
+    for (const double time : *seconds)
+        signal.stampsMs.push_back(time * 1000.0);
+    return signal;
+}
+
+} // namespace
+
+namespace SessionSignal {
+
+std::string Channel(const CLap& wholeSession, const std::string& speedChannel) {
+    const auto& map = wholeSession.ChannelMapping();
+    if (!map)
+        return {};
+    for (const std::string& name : {speedChannel, std::string("RPM")})
+        if (!name.empty() && ChannelField(*map, name))
+            return name;
+    return {};
+}
+
+LapDetection::Detection Detect(const CLap& wholeSession, const std::string& speedChannel, bool fromFirstRow) {
+    const std::string channel = Channel(wholeSession, speedChannel);
+    if (channel.empty()) {
+        LapDetection::Detection none;
+        none.reason =
+            "The session has no channel \"" + speedChannel + "\" and no channel \"RPM\" to find laps in.";
+        return none;
+    }
+    const Signal signal = Read(wholeSession, channel);
+    if (!signal.values || signal.values->size() < 2) {
+        LapDetection::Detection none;
+        none.reason = "The session has too few samples of " + channel + " to find laps in.";
+        return none;
+    }
+    LapDetection::Options options;
+    if (fromFirstRow)
+        options.lapOneRow = 0;
+    return LapDetection::Detect(*signal.values, signal.stampsMs, options);
+}
+
+LapTimesCheck::Report Check(const CLap& wholeSession, const std::string& speedChannel,
+                            const LapTimesList& lapTimes, const LapDetection::Detection& detection) {
+    if (!detection.found || detection.boundaries.empty())
+        return {};
+    const Signal signal = Read(wholeSession, Channel(wholeSession, speedChannel));
+    if (signal.stampsMs.empty())
+        return {};
+    std::vector<double> times;
+    for (const auto& text : lapTimes) {
+        const auto time = NumberConversion::ToDouble(text);
+        if (!time)
+            break; // lap cutting stops at the first lap time that is not a number
+        times.push_back(*time);
+    }
+    std::vector<double> boundaries;
+    for (const auto& boundary : detection.boundaries)
+        boundaries.push_back(boundary.seconds);
+    return LapTimesCheck::Check(LapDetection::RowStartSeconds(signal.stampsMs, 0), times, boundaries,
+                                detection.endSeconds);
+}
+
+LapTimesList LapTimes(const LapDetection::Detection& detection) {
+    LapTimesList list;
+    for (const double seconds : detection.LapTimes())
+        list.push_back(LapTimesCheck::FormatSeconds(seconds));
+    return list;
+}
+
+} // namespace SessionSignal
