@@ -1,10 +1,12 @@
 // A lap selection as the environment panel makes it: RemoveAllLaps, one AddLap per lap and
-// DisplayGraph(true) on the active graph (N + 2 redraws, each rewriting every cell), then the
-// event loop until the chart has painted. Cases: ten 15-second laps (150 rows each) of sessions
-// of 6,000 rows with six channels, and lap 0 of three 30,000-row sessions with six channels; each
-// at the thinnest pen and at the thickest (60). Beside each figure: one bare replot of the same
-// finished chart, the floor. Prints medians of several runs. Runs on the offscreen platform
-// unless QT_QPA_PLATFORM says otherwise.
+// DisplayGraph(true) on the active graph (N + 2 redraws), then the event loop until the chart has
+// painted, in a 1600 x 900 window. Cases: ten 15-second laps (150 rows each) of sessions of 6,000
+// rows with six channels, lap 0 of three 30,000-row sessions with six channels, and lap 0 of
+// three 6.4-million-row sessions (about 200 MB each, 1,000 samples a second) with six channels;
+// each at the thinnest pen and at the thickest (60). Beside each figure: one bare replot of the
+// same finished chart, the floor. Prints medians of 7 runs, after one run that reads the laps'
+// values (a lap reads each channel once; that first drawing is printed too). Runs on the
+// offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "graphs/CChartControl.h"
 #include "graphs/CGraph.h"
 #include "graphs/CGraphManager.h"
@@ -65,12 +67,39 @@ std::shared_ptr<CLap> MakeLap(int session, int lapNumber, int rows, double phase
     return lap;
 }
 
+// Lap 0 of a long session at 1,000 samples a second, built as one buffer as a session file is.
+std::shared_ptr<CLap> MakeLongLap(int session, std::size_t rows, double phase) {
+    auto map = std::make_shared<ChannelMap>();
+    for (int i = 0; i < 6; ++i)
+        map->Add(std::to_string(i), Channels[i]);
+    map->Add("6", "Milliseconds");
+    std::string bytes;
+    bytes.reserve(rows * 40);
+    for (std::size_t k = 0; k < rows; ++k) {
+        const double t = static_cast<double>(k) / 1000.0 + phase;
+        bytes += std::to_string(int(80 * std::sin(t / 1.3))) + ' ' +
+                 std::to_string(int(50 + 50 * std::sin(t / 2.1))) + ' ' +
+                 std::to_string(int(20000 + 8000 * std::sin(t / 1.7) + 300 * std::sin(t * 40))) + ' ' +
+                 std::to_string(int(300 + 200 * std::sin(t / 1.9))) + ".5 " +
+                 std::to_string(int(150 * std::sin(t / 0.9) + 20 * std::sin(t * 50))) + ' ' +
+                 std::to_string(int(120 * std::cos(t / 1.1))) + ' ' + std::to_string(k) + "\r\n";
+    }
+    auto lap = std::make_shared<CLap>();
+    lap->ChannelMapping(map);
+    lap->SessionNumber(static_cast<std::int16_t>(session));
+    lap->LapNumber(0);
+    lap->LapTime("6400.00");
+    lap->LoadLapData(TextLines::SplitAtCrLf(bytes), 0);
+    return lap;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
 struct Figures {
+    double first; // the first run, which reads the laps' values
     double sequence;
     double floor;
 };
@@ -85,7 +114,8 @@ Figures Measure(CGraphManager& manager, const std::vector<std::shared_ptr<CLap>>
     QObject::connect(chart.Plot(), &QCustomPlot::afterReplot, [&painted] { painted = true; });
     std::vector<double> sequence;
     std::vector<double> floor;
-    for (int run = 0; run < 7; ++run) {
+    double first = 0;
+    for (int run = -1; run < 7; ++run) {
         painted = false;
         QElapsedTimer timer;
         timer.start();
@@ -95,13 +125,18 @@ Figures Measure(CGraphManager& manager, const std::vector<std::shared_ptr<CLap>>
         graph.DisplayGraph(true);
         while (!painted)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        sequence.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        if (run < 0) {
+            first = elapsed;
+            continue;
+        }
+        sequence.push_back(elapsed);
         timer.restart();
         chart.Plot()->replot(QCustomPlot::rpImmediateRefresh);
         floor.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
     QObject::disconnect(chart.Plot(), &QCustomPlot::afterReplot, nullptr, nullptr);
-    return {Median(sequence), Median(floor)};
+    return {first, Median(sequence), Median(floor)};
 }
 
 } // namespace
@@ -121,17 +156,23 @@ int main(int argc, char** argv) {
     for (int session = 1; session <= 3; ++session)
         threeSessions.push_back(MakeLap(session, 0, 30000, session * 1.3));
 
+    std::vector<std::shared_ptr<CLap>> threeLongSessions;
+    for (int session = 1; session <= 3; ++session)
+        threeLongSessions.push_back(MakeLongLap(session, 6400000, session * 1.3));
+
     struct Case {
         const char* name;
         const std::vector<std::shared_ptr<CLap>>* laps;
         double limit;
     } cases[] = {{"10 laps x 6 channels (150 rows each)", &tenLaps, 50},
-                 {"lap 0 of 3 sessions x 6 channels (30,000 rows)", &threeSessions, 100}};
+                 {"lap 0 of 3 sessions x 6 channels (30,000 rows)", &threeSessions, 100},
+                 {"lap 0 of 3 sessions x 6 channels (6.4 M rows)", &threeLongSessions, 33}};
     for (const Case& c : cases) {
         for (std::int16_t pen : {std::int16_t(1), std::int16_t(60)}) {
             const Figures figures = Measure(manager, *c.laps, pen);
-            std::printf("%-48s pen %2d: %7.1f ms (limit %.0f ms), bare replot %6.1f ms\n", c.name, pen,
-                        figures.sequence, c.limit, figures.floor);
+            std::printf(
+                "%-48s pen %2d: %7.1f ms (limit %.0f ms), bare replot %6.1f ms; first drawing %.0f ms\n",
+                c.name, pen, figures.sequence, c.limit, figures.floor, figures.first);
         }
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include "diagnostics/MDebug.h"
 #include "dialogs/CListBox.h"
+#include "dialogs/CRowList.h"
 #include "session/CUtils.h"
 
 #include <exception>
@@ -138,4 +139,21 @@ void CListManager::SelectListItem(CListBox& lbListBox, std::int32_t lItemToSelec
     } catch (const std::exception&) {
         // Nor does it scroll.
     }
+}
+
+void CListManager::PopulateList(CRowList& list, int count, std::function<std::string(int row)> text) const {
+    try {
+        if (count <= 0)
+            throw std::out_of_range("the array has no elements");
+        list.SetRows(count, std::move(text));
+    } catch (const std::exception& error) {
+        MDebug::ErrorMessage(std::string("CListManager::PopulateList- ") + error.what());
+    }
+}
+
+void CListManager::SelectListItem(CRowList& list, std::int32_t lItemToSelect) const {
+    if (lItemToSelect < 0 || lItemToSelect >= list.ListCount())
+        return; // a position outside the list selects nothing and does not scroll
+    list.Selected(lItemToSelect, true);
+    list.TopIndex(lItemToSelect);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class CListBox;
+class CRowList;
 
 // Stateless helpers over a list box: read the selection, fill a list, copy it, add and remove
 // entries by text, move the one selected entry, select an entry. Create one per use.
@@ -42,6 +44,12 @@ public:
     // Selects the entry (running the click handling) and scrolls it to the top; a position outside
     // the list is ignored.
     void SelectListItem(CListBox& lbListBox, std::int32_t lItemToSelect) const;
+
+    // The same for a row list, whose entries are numbered rows made when shown: `count` rows, the
+    // text after each number from `text`. No rows at all is refused like an array without
+    // elements, and the list keeps its rows.
+    void PopulateList(CRowList& list, int count, std::function<std::string(int row)> text) const;
+    void SelectListItem(CRowList& list, std::int32_t lItemToSelect) const;
 
 private:
     void MoveSelectedItem(CListBox& lbListBox, bool bUp) const;

@@ -1,14 +1,16 @@
 #include "dialogs/frmLapsStartRow.h"
 
 #include "diagnostics/MDebug.h"
-#include "dialogs/CListBox.h"
 #include "dialogs/CListManager.h"
+#include "dialogs/CRowList.h"
 #include "dialogs/DialogControls.h"
 #include "graphs/CChartControl.h"
+#include "graphs/ChartData.h"
 #include "platform/TextCodec.h"
 #include "platform/Twips.h"
 #include "session/CLap.h"
-#include "session/CUtils.h"
+#include "session/ChannelField.h"
+#include "session/RowFields.h"
 
 #include <QColor>
 #include <QGroupBox>
@@ -18,6 +20,8 @@
 #include <QResizeEvent>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <stdexcept>
@@ -128,6 +132,7 @@ void frmLapsStartRow::Load(QWidget& body) {
 
 void frmLapsStartRow::Unloaded() {
     laps_.reset();
+    rowValues_.reset();
     SelectingFromList_ = false;
 }
 
@@ -146,8 +151,7 @@ void frmLapsStartRow::BuildControls(QWidget& body) {
     frameDataList->setPalette(grey);
     SetPlace(frameDataList, FramePlace);
 
-    lstSelectStartRow = new CListBox(frameDataList);
-    lstSelectStartRow->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstSelectStartRow = new CRowList(frameDataList);
     SetPlace(lstSelectStartRow, ListPlace);
     cmdSaveLapsStart = Button(QStringLiteral("<-- Save Start Row"), frameDataList);
     SetPlace(cmdSaveLapsStart, SavePlace);
@@ -168,6 +172,7 @@ void frmLapsStartRow::BuildControls(QWidget& body) {
     MSChart1->Data(std::numeric_limits<double>::quiet_NaN());
     MSChart1->RowLabel(QString());
     MSChart1->ColumnLabel(QString());
+    MSChart1->NumberedRows(true); // the RPM is drawn against the row numbers 1..n
 
     // The chart reports the clicked point; the list selects the pressed entry before `pressed`
     // is emitted, for any mouse button.
@@ -181,6 +186,43 @@ void frmLapsStartRow::BuildControls(QWidget& body) {
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
 
+frmLapsStartRow::RowValues frmLapsStartRow::ReadRows(const std::shared_ptr<CLap>& lap) const {
+    RowValues read;
+    read.lap = lap;
+    read.hasSlot =
+        lap->LapStartRow() >= 0 && static_cast<std::size_t>(lap->LapStartRow()) < lap->GetLapData().size();
+    const std::string& channel = ChartChannels_.front();
+    if (lap->ChannelMapping())
+        read.field = ChannelField(*lap->ChannelMapping(), channel).value_or(-1);
+    std::vector<float>& values = *read.values;
+    if (read.hasSlot) // at most one value a row: no growing and copying of millions of values
+        values.reserve(lap->GetLapData().size() - static_cast<std::size_t>(lap->LapStartRow()));
+    bool first = true;
+    lap->VisitChannel(channel, [&](std::size_t row, std::string_view text) {
+        if (first) {
+            read.firstRow = row;
+            first = false;
+        }
+        // Rows are kept only from the first one that does not follow on.
+        if (!read.rows && row != read.firstRow + values.size()) {
+            read.rows = std::make_shared<std::vector<std::uint32_t>>();
+            read.rows->reserve(values.size() + 1);
+            for (std::size_t k = 0; k < values.size(); ++k)
+                read.rows->push_back(static_cast<std::uint32_t>(read.firstRow + k));
+        }
+        if (read.rows)
+            read.rows->push_back(static_cast<std::uint32_t>(row));
+        // Single precision holds every RPM a logger writes; beyond its range a value stands at the edge.
+        constexpr double Largest = std::numeric_limits<float>::max();
+        const double value = CLap::ValueOf(text);
+        values.push_back(std::isnan(value) ? std::numeric_limits<float>::quiet_NaN()
+                                           : static_cast<float>(std::clamp(value, -Largest, Largest)));
+    });
+    if (values.capacity() - values.size() > values.size() / 8)
+        values.shrink_to_fit();
+    return read;
+}
+
 void frmLapsStartRow::ShowLapsStartRowForm(const LapCollection& cllLaps) {
     try {
         laps_ = cllLaps;
@@ -188,9 +230,9 @@ void frmLapsStartRow::ShowLapsStartRowForm(const LapCollection& cllLaps) {
         if (!lap)
             throw std::invalid_argument("the session has no whole-session lap");
         lap->LapStartRow(dataStartRow_);
-        const std::vector<std::string_view> values = lap->GetChannel(ChartChannels_.front());
+        rowValues_ = ReadRows(lap);
         EnsureLoaded();
-        FillRowList(values);
+        FillRowList();
         lap->LapStartRow(StartRow_);
         UpdateGraphDisplay();
         CListManager().SelectListItem(*lstSelectStartRow, StartRowPosition());
@@ -199,22 +241,26 @@ void frmLapsStartRow::ShowLapsStartRowForm(const LapCollection& cllLaps) {
     }
 }
 
-// Entries "k - value" numbered from 0. A long session has tens of thousands of rows: they go in
-// with one insertion instead of one per entry.
-void frmLapsStartRow::FillRowList(const std::vector<std::string_view>& values) {
-    if (values.empty() || values.front().empty()) {
-        // What an empty array does to a list (and what it reports) is the list helper's business.
-        CListManager().PopulateList(*lstSelectStartRow,
-                                    std::vector<std::string>(values.begin(), values.end()), true);
+// Entries "k - value" numbered from 0, their texts read back from the session's lines when shown.
+void frmLapsStartRow::FillRowList() {
+    const RowValues& read = *rowValues_;
+    if (read.hasSlot && read.values->empty()) {
+        lstSelectStartRow->Clear(); // no RPM value at all: nothing to list
         return;
     }
-    QStringList entries;
-    entries.reserve(qsizetype(values.size()));
-    const QString separator = QStringLiteral(" - ");
-    for (std::size_t k = 0; k < values.size(); ++k)
-        entries.append(QString::number(k) + separator + TextCodec::FromFileText(values[k]));
-    lstSelectStartRow->Clear();
-    lstSelectStartRow->addItems(entries);
+    const int count =
+        read.hasSlot ? static_cast<int>(std::min<std::size_t>(
+                           read.values->size(), static_cast<std::size_t>(std::numeric_limits<int>::max())))
+                     : 0;
+    CListManager().PopulateList(
+        *lstSelectStartRow, count,
+        [lap = read.lap, field = read.field, first = read.firstRow, rows = read.rows](int k) {
+            const auto position = static_cast<std::size_t>(k);
+            const TextLines& lines = lap->GetLapData();
+            const std::size_t row = rows ? (*rows)[position] : first + position;
+            const std::string_view text = row < lines.size() ? lines[row] : std::string_view();
+            return text.empty() ? std::string() : std::string(RowFields::Field(text, field));
+        });
 }
 
 void frmLapsStartRow::UpdateGraphDisplay() {
@@ -232,23 +278,16 @@ void frmLapsStartRow::UpdateGraphDisplay() {
         if (!lap)
             throw std::invalid_argument("the session has no whole-session lap");
         lap->LapStartRow(dataStartRow_);
-        const std::vector<std::string_view> values = lap->GetChannel(ChartChannels_.front());
+        if (!rowValues_ || rowValues_->lap != lap)
+            rowValues_ = ReadRows(lap);
         lap->LapStartRow(StartRow_);
 
-        if (values.size() > static_cast<std::size_t>(CChartControl::MaxCount))
-            throw std::out_of_range(std::to_string(values.size()) + " " + ChartChannels_.front() +
-                                    " values do not fit a chart of at most 32767 rows");
-        const int rowCount = static_cast<int>(values.size());
-        MSChart1->RowCount(rowCount);
+        MSChart1->RowCount(1);
         MSChart1->ColumnCount(static_cast<int>(ChartChannels_.size()));
         MSChart1->Column(1);
         MSChart1->ColumnLabel(TextCodec::FromFileText(ChartChannels_.front()));
-        for (int i = 1; i <= rowCount; ++i) {
-            MSChart1->Row(i);
-            MSChart1->RowLabel(QString::number(i));
-            MSChart1->Column(1);
-            MSChart1->Data(values[static_cast<std::size_t>(i - 1)]);
-        }
+        const std::shared_ptr<const std::vector<float>> values = rowValues_->values;
+        MSChart1->ColumnSeries(1, ChartValues::Of(values), values->size());
         for (int series = 1; series <= MSChart1->SeriesCount(); ++series)
             MSChart1->SeriesPenWidth(series, SeriesPenWidth);
     } catch (const std::exception& error) {

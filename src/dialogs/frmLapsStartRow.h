@@ -1,18 +1,20 @@
 #pragma once
 
 #include "dialogs/CDialogBase.h"
+#include "dialogs/CRowList.h"
 #include "session/SessionLinks.h"
 
 #include <QPointer>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class CChartControl;
-class CListBox;
+class CLap;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -22,6 +24,10 @@ class QWidget;
 // The laps start row dialog: the RPM values of one session shown as a chart and as a numbered
 // list of rows, kept in step; the user picks the row at which lap 1 begins. List position k is
 // chart point k + 1 and session row data start row + k.
+//
+// A session of any length is shown whole: the values are read once per opening (single
+// precision, half the memory), the chart draws them through its block spans, and the list makes
+// the texts of the rows in sight only, read back from the session's lines.
 //
 // Its fields outlive the window: filling the dialog loads it, and Save, Cancel or the close box
 // unload it.
@@ -42,8 +48,7 @@ public:
                                               std::int32_t lLapsStartRow,
                                               std::int32_t lDataStartRow) override;
 
-    // Draws the RPM values from the data start row on against the row labels 1..n. A channel of
-    // more than 32767 values does not fit the chart: the failure is reported and the list stays.
+    // Draws the RPM values from the data start row on against the row labels 1..n.
     void UpdateGraphDisplay();
     // Lays the frame, the list, the Cancel button and the chart out for the window's size.
     void ResizeMe();
@@ -59,7 +64,7 @@ public:
     QPointer<QLabel> Label2;
     QPointer<QLabel> Label1;
     QPointer<QGroupBox> frameDataList;
-    QPointer<CListBox> lstSelectStartRow;
+    QPointer<CRowList> lstSelectStartRow;
     QPointer<QPushButton> cmdSaveLapsStart;
     QPointer<QPushButton> cmdCancel;
     QPointer<CChartControl> MSChart1;
@@ -72,8 +77,21 @@ private:
     void Unloaded() override;
     void BuildControls(QWidget& body);
 
+    // The RPM channel of a lap from its start row on: the values, and the row of each (kept only
+    // when they are not consecutive rows), so the list can read an entry's text back when shown.
+    struct RowValues {
+        std::shared_ptr<const CLap> lap;
+        std::shared_ptr<std::vector<float>> values = std::make_shared<std::vector<float>>();
+        bool hasSlot = false; // the start row lies within the lap: GetChannel gives a slot at least
+        int field = -1;
+        std::size_t firstRow = 0;
+        std::shared_ptr<std::vector<std::uint32_t>> rows; // none: row firstRow + k
+    };
+    // Reads the chart channel of lap 0 from the data start row on.
+    RowValues ReadRows(const std::shared_ptr<CLap>& lap) const;
+
     void ShowLapsStartRowForm(const LapCollection& cllLaps);
-    void FillRowList(const std::vector<std::string_view>& values);
+    void FillRowList();
     void MSChart1_PointSelected(int dataPoint);
     void SelectChartPointFromList();
     void cmdSaveLapsStart_Click();
@@ -85,5 +103,6 @@ private:
     std::int32_t dataStartRow_ = 0;
     std::vector<std::string> ChartChannels_{"RPM"};
     std::optional<LapCollection> laps_;
+    std::optional<RowValues> rowValues_; // read at the last filling, while the window is loaded
     bool SelectingFromList_ = false;
 };

@@ -37,7 +37,7 @@ CChartControl::CChartControl(QWidget* parent) : QWidget(parent), plot_(new QCust
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(plot_);
 
-    builder_ = std::make_unique<ChartPlotBuilder>(*plot_, grid_.rowLabels);
+    builder_ = std::make_unique<ChartPlotBuilder>(*plot_, grid_);
     // Clicks are hit-tested here rather than through QCustomPlot's click signals, which go to
     // whatever lies on top (an axis line at the plot's edge, the marker) instead of the series.
     connect(plot_, &QCustomPlot::mousePress, this,
@@ -57,11 +57,12 @@ void CChartControl::FillSampleData() {
         {9, 4, 7, 2}, {6, 8, 3, 5}, {4, 10, 6, 7}, {7, 5, 9, 4}, {10, 7, 5, 8}};
     RowCount(5);
     ColumnCount(4);
+    grid_.rowLabels.resize(5);
     for (int row = 1; row <= 5; ++row) {
         grid_.rowLabels[row - 1] = QStringLiteral("R%1").arg(row);
         for (int column = 1; column <= 4; ++column)
-            grid_.columns[static_cast<std::size_t>(column - 1)][static_cast<std::size_t>(row - 1)] =
-                sample[row - 1][column - 1];
+            grid_.columns[static_cast<std::size_t>(column - 1)].Set(static_cast<std::size_t>(row - 1),
+                                                                    sample[row - 1][column - 1]);
     }
     for (int column = 1; column <= 4; ++column)
         grid_.columnLabels[column - 1] = QStringLiteral("C%1").arg(column);
@@ -75,9 +76,11 @@ void CChartControl::RowCount(int count) {
     if (count == grid_.rowCount)
         return;
     grid_.rowCount = count;
-    for (auto& column : grid_.columns)
-        column.resize(static_cast<std::size_t>(count), Unset);
-    grid_.rowLabels.resize(count);
+    // Growing costs nothing: cells past a column's end read unset until written.
+    for (ChartColumn& column : grid_.columns)
+        column.Truncate(static_cast<std::size_t>(count));
+    if (grid_.rowLabels.size() > count)
+        grid_.rowLabels.resize(count);
     row_ = std::min(row_, count);
     if (selected_.row > count)
         selected_ = {};
@@ -88,10 +91,11 @@ void CChartControl::ColumnCount(int count) {
     CheckCount(count, "column count");
     if (count == grid_.ColumnCount())
         return;
-    grid_.columns.resize(static_cast<std::size_t>(count),
-                         std::vector<double>(static_cast<std::size_t>(grid_.rowCount), Unset));
+    grid_.columns.resize(static_cast<std::size_t>(count));
     grid_.columnLabels.resize(count);
     look_.penWidths.resize(static_cast<std::size_t>(count), 0);
+    look_.seriesColours.resize(static_cast<std::size_t>(count));
+    look_.seriesStyles.resize(static_cast<std::size_t>(count), ChartPenStyle::Solid);
     column_ = std::min(column_, count);
     if (selected_.series > SeriesCount())
         selected_ = {};
@@ -119,11 +123,18 @@ void CChartControl::Column(int column) {
 }
 
 QString CChartControl::RowLabel() const {
-    return grid_.rowLabels.at(row_ - 1);
+    return grid_.RowLabelOf(row_);
 }
 
 void CChartControl::RowLabel(const QString& label) {
+    if (grid_.rowLabels.size() < row_)
+        grid_.rowLabels.resize(row_);
     grid_.rowLabels[row_ - 1] = label;
+    Changed(Change::Chart);
+}
+
+void CChartControl::NumberedRows(bool numbered) {
+    grid_.numberedRows = numbered;
     Changed(Change::Chart);
 }
 
@@ -138,7 +149,7 @@ void CChartControl::ColumnLabel(const QString& label) {
 
 std::optional<double> CChartControl::Data() const {
     const double value =
-        grid_.columns[static_cast<std::size_t>(column_ - 1)][static_cast<std::size_t>(row_ - 1)];
+        grid_.columns[static_cast<std::size_t>(column_ - 1)].Value(static_cast<std::size_t>(row_ - 1));
     if (std::isnan(value))
         return std::nullopt;
     return value;
@@ -149,9 +160,42 @@ void CChartControl::Data(std::string_view text) {
 }
 
 void CChartControl::Data(double value) {
-    grid_.columns[static_cast<std::size_t>(column_ - 1)][static_cast<std::size_t>(row_ - 1)] =
-        std::isfinite(value) ? value : Unset;
+    grid_.columns[static_cast<std::size_t>(column_ - 1)].Set(static_cast<std::size_t>(row_ - 1),
+                                                             std::isfinite(value) ? value : Unset);
     Changed(Change::Chart);
+}
+
+void CChartControl::ColumnSeries(int column, std::shared_ptr<const ChartValues> values, std::size_t count,
+                                 std::shared_ptr<const std::vector<double>> keys, double scale) {
+    CheckColumn(column);
+    if (values)
+        count = std::min(count, values->Size());
+    else
+        count = 0;
+    if (count > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw std::out_of_range("a column of " + std::to_string(count) + " values is too long");
+    if (keys && keys->size() < count)
+        throw std::invalid_argument("a column of " + std::to_string(count) + " values has only " +
+                                    std::to_string(keys->size()) + " keys");
+    if (!std::isfinite(scale))
+        throw std::invalid_argument("the scale of a column is not a number");
+    grid_.columns[static_cast<std::size_t>(column - 1)].Whole(std::move(values), count, std::move(keys),
+                                                              scale);
+    grid_.rowCount = std::max(grid_.rowCount, static_cast<int>(count));
+    Changed(Change::Chart);
+}
+
+QString CChartControl::DataPointLabel(int series, int dataPoint) const {
+    if (series < 1 || series > SeriesCount())
+        throw std::out_of_range("series " + std::to_string(series) + " does not exist");
+    CheckRow(dataPoint);
+    // An XY series is labelled by the column giving its X.
+    const int column = look_.chartType == ChartKind::XY ? 2 * series - 1 : series;
+    const ChartColumn& source = grid_.columns[static_cast<std::size_t>(column - 1)];
+    const auto at = static_cast<std::size_t>(dataPoint - 1);
+    if (source.HasKeys() && at < source.Count())
+        return ChartGrid::KeyLabel(source.Key(at), source.KeyDecimals());
+    return grid_.RowLabelOf(dataPoint);
 }
 
 // --- Look ---
@@ -223,6 +267,25 @@ void CChartControl::WallPenStyle(int style) {
     Changed(Change::Chart);
 }
 
+QString CChartControl::AxisTitle(int axis) const {
+    return look_.axisTitles[AxisIndex(axis)];
+}
+
+void CChartControl::AxisTitle(int axis, const QString& title) {
+    look_.axisTitles[AxisIndex(axis)] = title;
+    Changed(Change::Chart);
+}
+
+void CChartControl::EqualScales(bool equal) {
+    look_.equalScales = equal;
+    Changed(Change::Chart);
+}
+
+void CChartControl::ReferenceRings(std::vector<ChartRing> rings) {
+    look_.rings = std::move(rings);
+    Changed(Change::Chart);
+}
+
 int CChartControl::SeriesCount() const {
     return ChartPlotBuilder::SeriesCount(look_.chartType, grid_.ColumnCount());
 }
@@ -233,9 +296,38 @@ int CChartControl::SeriesPenWidth(int series) const {
     return look_.penWidths[static_cast<std::size_t>(series - 1)];
 }
 
-void CChartControl::SeriesPenWidth(int series, int width) {
+void CChartControl::CheckSeries(int series) const {
     if (series < 1 || series > SeriesCount())
         throw std::out_of_range("series " + std::to_string(series) + " does not exist");
+}
+
+QColor CChartControl::SeriesColor(int series) const {
+    CheckSeries(series);
+    return look_.seriesColours[static_cast<std::size_t>(series - 1)];
+}
+
+void CChartControl::SeriesColor(int series, const QColor& colour) {
+    CheckSeries(series);
+    look_.seriesColours[static_cast<std::size_t>(series - 1)] = colour;
+    Changed(Change::Chart);
+}
+
+int CChartControl::SeriesPenStyle(int series) const {
+    CheckSeries(series);
+    return ChartCodes::Code(look_.seriesStyles[static_cast<std::size_t>(series - 1)]);
+}
+
+void CChartControl::SeriesPenStyle(int series, int style) {
+    CheckSeries(series);
+    if (style == 0)
+        throw std::invalid_argument("a series line cannot have pen style 0");
+    look_.seriesStyles[static_cast<std::size_t>(series - 1)] =
+        ChartCodes::From(style, ChartPenStyle::DashDitDit, "pen style");
+    Changed(Change::Chart);
+}
+
+void CChartControl::SeriesPenWidth(int series, int width) {
+    CheckSeries(series);
     if (width < 0 || width > MaxCount)
         throw std::out_of_range("pen width " + std::to_string(width) + " is outside 0 to 32767");
     look_.penWidths[static_cast<std::size_t>(series - 1)] = width;
@@ -270,7 +362,7 @@ void CChartControl::OnMouseRelease(QMouseEvent* event) {
         return;
     try {
         const int series = builder_->SeriesAt(event->position());
-        const int row = series > 0 ? builder_->NearestRow(grid_, series, event->position()) : 0;
+        const int row = series > 0 ? builder_->NearestRow(series, event->position()) : 0;
         if (row <= 0)
             return;
         int flags = 0;
@@ -365,7 +457,7 @@ void CChartControl::Refresh() {
 std::optional<QPointF> CChartControl::DataPointPosition(int series, int dataPoint) {
     if (chartDirty_ || markerDirty_)
         Refresh();
-    const auto point = builder_->PointCoords(grid_, series, dataPoint);
+    const auto point = builder_->PointCoords(series, dataPoint);
     if (!point)
         return std::nullopt;
     return QPointF(plot_->xAxis->coordToPixel(point->x()), plot_->yAxis->coordToPixel(point->y()));

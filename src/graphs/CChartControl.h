@@ -27,12 +27,17 @@ class QMouseEvent;
 // grid, or giving a value a property does not know, throws (std::out_of_range,
 // std::invalid_argument) and changes nothing.
 //
+// Besides the cells, a column can be given whole (ColumnSeries): shared with the caller, never
+// copied, of any length, each value at its own key (the time of a sample). That is how a graph
+// draws a lap of millions of rows: what a redraw costs follows the pixels, not the rows.
+//
 // A new control holds a small sample grid (5 rows x 4 columns, labels R1..R5 and C1..C4), so a
 // preview that is never filled still shows lines.
 class CChartControl : public QWidget {
     Q_OBJECT
 public:
-    // The counts are 16-bit, as are the row and column numbers handed over.
+    // The counts set through RowCount and ColumnCount are 16-bit; a column given whole may raise
+    // the row count beyond.
     static constexpr int MaxCount = 32767;
     // Part type of SelectPart that selects a data point.
     static constexpr int PartDataPoint = 7;
@@ -53,9 +58,11 @@ public:
     void Row(int row);
     int Column() const { return column_; }
     void Column(int column);
-    // Label of the selected row / column.
+    // Label of the selected row / column. A row never labelled reads the key of that row in the
+    // first column given keys; else its number when rows are numbered; else nothing.
     QString RowLabel() const;
     void RowLabel(const QString& label);
+    void NumberedRows(bool numbered);
     QString ColumnLabel() const;
     void ColumnLabel(const QString& label);
     // Value of the selected cell; empty while it is unset. A text that is not a number (read
@@ -63,6 +70,14 @@ public:
     std::optional<double> Data() const;
     void Data(std::string_view text);
     void Data(double value);
+    // Gives a column whole: the first `count` values (at most all; NaN: unset) times `scale`, each
+    // at its key when there are keys (ascending, at least `count` of them), else at its row. Raises
+    // the row count to `count` when it is lower. Writing a cell of it later copies it into cells.
+    void ColumnSeries(int column, std::shared_ptr<const ChartValues> values, std::size_t count,
+                      std::shared_ptr<const std::vector<double>> keys = {}, double scale = 1);
+    // What the X axis says of a data point: its key, with as many decimals as the keys' step
+    // needs, or its row label. For XY series the key of the column giving X.
+    QString DataPointLabel(int series, int dataPoint) const;
 
     // 3 2D line, 2 3D line, 1 2D bar, 0 3D bar, 5 2D area, 4 3D area, 16 2D XY.
     int ChartType() const { return ChartCodes::Code(look_.chartType); }
@@ -96,12 +111,27 @@ public:
     // The outline round the plot; pen styles as above.
     int WallPenStyle() const { return ChartCodes::Code(look_.wallStyle); }
     void WallPenStyle(int style);
+    // Axis titles (axis 0 X, 1 Y); empty: none.
+    QString AxisTitle(int axis) const;
+    void AxisTitle(int axis, const QString& title);
+    // XY charts: both axes with as many pixels per unit (a circle stays round at any size), and
+    // labelled rings round the origin, kept in sight.
+    bool EqualScales() const { return look_.equalScales; }
+    void EqualScales(bool equal);
+    const std::vector<ChartRing>& ReferenceRings() const { return look_.rings; }
+    void ReferenceRings(std::vector<ChartRing> rings);
 
     // One series per column, or per pair of columns for XY charts. A larger pen width draws a
     // thicker line (see ChartPlotBuilder::PenPixels); a new series starts at 0, a hairline.
     int SeriesCount() const;
     int SeriesPenWidth(int series) const;
     void SeriesPenWidth(int series, int width);
+    // A series' colour; an invalid colour (a new series) draws the chart's colour for its place.
+    QColor SeriesColor(int series) const;
+    void SeriesColor(int series, const QColor& colour);
+    // The dashes of a series line, as the pen styles above without 0; a new series is solid (1).
+    int SeriesPenStyle(int series) const;
+    void SeriesPenStyle(int series, int style);
 
     // With selections allowed and series selection off, a left click on a series selects its
     // data point nearest the pointer and raises PointSelected. Series selection is not offered:
@@ -144,6 +174,7 @@ private:
     void OnMouseRelease(QMouseEvent* event);
     void CheckRow(int row) const;
     void CheckColumn(int column) const;
+    void CheckSeries(int series) const;
     void FillSampleData();
 
     QCustomPlot* plot_ = nullptr;

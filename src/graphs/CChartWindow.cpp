@@ -1,13 +1,14 @@
 #include "graphs/CChartWindow.h"
 
 #include "graphs/CChartControl.h"
-#include "graphs/CGraph.h"
 #include "graphs/IGraphHost.h"
 #include "platform/Twips.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMdiArea>
+
+#include <exception>
 
 CChartWindow::CChartWindow(IGraphHost& host, CGraphManager* manager, const QString& designCaption,
                            int clientWidthTwips, int clientHeightTwips)
@@ -56,8 +57,14 @@ void CChartWindow::BuildControls(Place chart, Place label, Place value, bool box
     };
     valueLabel_ = makeBox(label, QStringLiteral("Seconds:"));
     valueBox_ = makeBox(value, QString());
-    connect(chart_, &CChartControl::PointSelected, this,
-            [this](int, int dataPoint, int, int*) { valueBox_->setText(CGraph::RowLabelFor(dataPoint)); });
+    // The time of the point, as the X axis gives it.
+    connect(chart_, &CChartControl::PointSelected, this, [this](int series, int dataPoint, int, int*) {
+        try {
+            valueBox_->setText(chart_->DataPointLabel(series, dataPoint));
+        } catch (const std::exception&) {
+            valueBox_->clear(); // a point the chart does not have has no time
+        }
+    });
 }
 
 void CChartWindow::EnsureLoaded() {

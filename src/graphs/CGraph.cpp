@@ -4,6 +4,7 @@
 #include "graphs/CChartControl.h"
 #include "graphs/ChartColumnPlan.h"
 #include "graphs/IGraphWindow.h"
+#include "graphs/LapColours.h"
 #include "platform/TextCodec.h"
 
 #include <QColor>
@@ -11,18 +12,32 @@
 #include <limits>
 #include <stdexcept>
 
-const QString& CGraph::RowLabelFor(int row) {
-    // Labels are made once per row number and shared by every chart of the run.
-    static std::vector<QString> labels;
-    if (row >= static_cast<int>(labels.size())) {
-        QLocale locale = QLocale::system();
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        const std::size_t from = labels.size();
-        labels.resize(static_cast<std::size_t>(row) + 1024);
-        for (std::size_t j = from; j < labels.size(); ++j)
-            labels[j] = locale.toString(static_cast<double>(j) / 10.0, 'f', 1);
-    }
-    return labels[static_cast<std::size_t>(row)];
+namespace {
+
+// The traction circle's channels log hundredths of g.
+constexpr double HundredthsToG = 0.01;
+
+std::vector<ChartRing> GRings() {
+    std::vector<ChartRing> rings;
+    QLocale locale = QLocale::system();
+    for (double g : {0.5, 1.0, 1.5})
+        rings.push_back({g, locale.toString(g, 'f', 1) + QStringLiteral(" g")});
+    return rings;
+}
+
+} // namespace
+
+CGraph::CGraph() : colours_(std::make_shared<LapColours>()) {}
+
+CGraph::~CGraph() {
+    colours_->Release(this);
+}
+
+void CGraph::Colours(std::shared_ptr<LapColours> colours) {
+    if (!colours)
+        return;
+    colours_->Release(this);
+    colours_ = std::move(colours);
 }
 
 void CGraph::GraphForm(IGraphWindow* form) {
@@ -72,6 +87,33 @@ void CGraph::ApplyChartSettings() {
         chart.WallPenStyle(0);
     chart.AllowSelections(true);
     chart.AllowSeriesSelection(false);
+    // Samples stand at their times; the traction circle plots g against g.
+    const bool xy = chartType_ == 16;
+    chart.AxisTitle(0, xy ? (isTractionCircle_ ? QStringLiteral("Lateral g") : QString())
+                          : QStringLiteral("Seconds"));
+    chart.AxisTitle(1, isTractionCircle_ ? QStringLiteral("Longitudinal g") : QString());
+    chart.EqualScales(isTractionCircle_);
+    chart.ReferenceRings(isTractionCircle_ ? GRings() : std::vector<ChartRing>());
+}
+
+void CGraph::PaintSeries(CChartControl& chart, const std::vector<int>& columns) const {
+    const int channels = static_cast<int>(channels_.size());
+    const bool xy = chart.ChartType() == 16;
+    // Lines per lap: one per channel, or one per pair of channels in an XY chart.
+    const int linesPerLap = xy ? (channels + 1) / 2 : channels;
+    constexpr int DashStyles = 8; // pen styles 1 (solid) to 8
+    for (const int column : columns) {
+        if (xy && column % 2 == 0)
+            continue; // the Y of a pair: its series is the X column's
+        const int series = xy ? (column + 1) / 2 : column;
+        const int lapPosition = (column - 1) / channels + 1;
+        const int channel = (column - 1) % channels;
+        const CLap& lap = *laps_.Item(static_cast<std::size_t>(lapPosition));
+        const int index = colours_->Index({lap.SessionNumber(), lap.LapNumber()});
+        const int line = xy ? channel / 2 : channel;
+        chart.SeriesColor(series, LapColours::Colour(index));
+        chart.SeriesPenStyle(series, 1 + (LapColours::Round(index) * linesPerLap + line) % DashStyles);
+    }
 }
 
 void CGraph::UpdateGraphDisplay() {
@@ -91,6 +133,7 @@ void CGraph::UpdateGraphDisplay() {
             std::vector<ChartColumnPlan::LapRows> rows;
             for (const auto& lap : laps_) {
                 try {
+                    lap->ReadChannels(channelBytes_);
                     rows.push_back({lap->GetChannelValues(FirstChannel())->size(), {}});
                 } catch (const std::exception& error) {
                     rows.push_back({std::nullopt, error.what()});
@@ -99,7 +142,6 @@ void CGraph::UpdateGraphDisplay() {
             plan = ChartColumnPlan::Make(rows, static_cast<std::size_t>(channels_.size()));
             if (!plan.failure.empty())
                 throw std::runtime_error(plan.failure);
-            chart->RowCount(plan.rowCount);
             chart->ColumnCount(plan.columnCount);
         }
     } catch (const std::exception& error) {
@@ -107,27 +149,35 @@ void CGraph::UpdateGraphDisplay() {
         return;
     }
 
+    std::vector<LapColours::Lap> drawn;
+    for (const auto& lap : laps_)
+        drawn.emplace_back(lap->SessionNumber(), lap->LapNumber());
+    colours_->Use(this, drawn);
+
+    const double scale = isTractionCircle_ ? HundredthsToG : 1.0;
+    std::vector<int> filled;
     for (const ChartColumnPlan::Column& planned : plan.columns) {
-        // A failure while filling a column abandons the rest of that column.
+        // A column that fails is left as it was; the others are drawn.
         try {
             const CLap& lap = *laps_.Item(planned.lap);
             chart->Column(planned.column);
             chart->ColumnLabel(
                 ColumnLabelFor(lap, channels_.at(static_cast<qsizetype>(planned.channel - 1))));
-            const auto values = lap.GetChannelValues(channelBytes_.at(planned.channel - 1));
-            const int rows = chart->RowCount();
-            const int filled =
-                static_cast<int>(std::min<std::size_t>(values->size(), static_cast<std::size_t>(rows)));
-            for (int j = 1; j <= rows; ++j) {
-                chart->Row(j);
-                chart->RowLabel(RowLabelFor(j));
-                chart->Column(planned.column);
-                if (j <= filled)
-                    chart->Data((*values)[static_cast<std::size_t>(j - 1)]);
-            }
+            const std::string& channel = channelBytes_.at(planned.channel - 1);
+            const auto values = lap.GetChannelValues(channel);
+            // The rows follow the first channel: a longer channel is cut there.
+            const std::size_t count = std::min(values->size(), plan.rowCount);
+            chart->ColumnSeries(planned.column, ChartValues::Of(values), count, lap.GetChannelTimes(channel),
+                                scale);
+            filled.push_back(planned.column);
         } catch (const std::exception&) {
-            // the column stays as far as it was filled
+            // the column keeps what it showed before
         }
+    }
+    try {
+        PaintSeries(*chart, filled);
+    } catch (const std::exception&) {
+        // a series that cannot take its colour keeps the chart's own
     }
 
     for (int series = 1; series <= chart->SeriesCount(); ++series)

@@ -11,16 +11,21 @@
 #include <string>
 #include <vector>
 
+class CChartControl;
 class IGraphWindow;
+class LapColours;
 
 // The model behind one chart window: an ordered set of laps and a channel set, drawn as one
 // chart column per lap × channel, all laps sharing one sample axis (row j = sample j of every lap).
+// Each sample is drawn at its time, seconds since its lap began, read from the lap's time stamps,
+// so laps overlay from their first sample at any logging rate. Each lap has its own colour,
+// shared with every other graph (LapColours); a lap's channels differ by their dashes.
 class CGraph {
 public:
     using LapList = Collection<std::shared_ptr<CLap>>;
 
-    CGraph() = default;
-    ~CGraph() = default;
+    CGraph();
+    ~CGraph();
     CGraph(const CGraph&) = delete;
     CGraph& operator=(const CGraph&) = delete;
 
@@ -60,6 +65,14 @@ public:
     void ShowYAxisBars(bool value) { showYAxisBars_ = value; }
     bool ShowBorder() const { return showBorder_; }
     void ShowBorder(bool value) { showBorder_ = value; }
+    // The traction circle's look: values in g (the channels log hundredths), "Lateral g" and
+    // "Longitudinal g" axes at equal scales, rings at 0.5, 1.0 and 1.5 g. Used from the next redraw.
+    bool IsTractionCircle() const { return isTractionCircle_; }
+    void IsTractionCircle(bool value) { isTractionCircle_ = value; }
+
+    // The lap colours this graph shares with others; a new graph has its own.
+    const std::shared_ptr<LapColours>& Colours() const { return colours_; }
+    void Colours(std::shared_ptr<LapColours> colours);
 
     IGraphWindow* GraphForm() const { return formGuard_ ? form_ : nullptr; }
     // The window is not owned: a window closed and deleted elsewhere reads as none.
@@ -76,12 +89,11 @@ public:
     void PositionGraph(std::int16_t iTop, std::int16_t iLeft);
     void SetCaption(const QString& sCaption);
 
-    // The row label of chart row j: j ÷ 10 with one decimal, in the system's decimal separator.
-    static const QString& RowLabelFor(int row);
-
 private:
     IGraphWindow& Form() const;
     void ApplyChartSettings();
+    // Gives every drawn series its lap's colour and its channel's dashes.
+    void PaintSeries(CChartControl& chart, const std::vector<int>& columns) const;
     std::string FirstChannel() const;
     QString ColumnLabelFor(const CLap& lap, const QString& channel) const;
 
@@ -97,6 +109,8 @@ private:
     bool showXAxisBars_ = false;
     bool showYAxisBars_ = true;
     bool showBorder_ = false;
+    bool isTractionCircle_ = false;
+    std::shared_ptr<LapColours> colours_;
     IGraphWindow* form_ = nullptr;
     QPointer<QObject> formGuard_;
     int formWidth_ = 0;

@@ -66,6 +66,7 @@ CGraph& CGraphManager::GraphAt(std::int16_t position) const {
 void CGraphManager::CreateGraph() {
     auto* window = new frmGraph(host_, this);
     auto graph = std::make_shared<CGraph>();
+    graph->Colours(colours_);
     graph->GraphForm(window);
     graph->GraphNumber(graphIdCounter_);
     graph->LineWidth(penWidth_);
@@ -87,6 +88,8 @@ void CGraphManager::ReportActiveGraph() {
 void CGraphManager::CreateTractionCircle(bool bDisplay) {
     auto* window = new frmTractionCircle(host_, this);
     auto graph = std::make_shared<CGraph>();
+    graph->Colours(colours_);
+    graph->IsTractionCircle(true);
     tractionCircleGraphIdActive_ = 1;
     graph->GraphForm(window);
     graph->GraphNumber(1);

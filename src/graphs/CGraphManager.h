@@ -2,6 +2,7 @@
 
 #include "common/Collection.h"
 #include "graphs/CGraph.h"
+#include "graphs/LapColours.h"
 
 #include <cstdint>
 #include <functional>
@@ -66,6 +67,9 @@ public:
     void LineWidth(std::int16_t width);
     std::int16_t PenWidth() const { return penWidth_; }
 
+    // The lap colours every graph and the traction circle share.
+    const std::shared_ptr<LapColours>& Colours() const { return colours_; }
+
     const GraphList& GraphCollection() const { return graphs_; }
     const GraphList& TractionCircleCollection() const { return tractionCircles_; }
     std::int16_t GraphIdCounter() const { return graphIdCounter_; }
@@ -79,6 +83,7 @@ private:
     CGraph& GraphAt(std::int16_t position) const;
 
     IGraphHost& host_;
+    std::shared_ptr<LapColours> colours_ = std::make_shared<LapColours>();
     GraphList graphs_;
     GraphList tractionCircles_;
     std::int16_t graphIdCounter_ = 1;

@@ -6,7 +6,7 @@
 namespace ChartColumnPlan {
 namespace {
 
-constexpr long long MaxChartIndex = std::numeric_limits<std::int16_t>::max(); // rows and columns are 16-bit
+constexpr long long MaxColumns = std::numeric_limits<std::int16_t>::max(); // column numbers are 16-bit
 
 } // namespace
 
@@ -17,14 +17,12 @@ Plan Make(const std::vector<LapRows>& laps, std::size_t channelCount) {
         const LapRows& lap = laps[position - 1];
         const auto lapIndex = static_cast<long long>(position);
         std::string failure = lap.failure;
-        if (lap.rows && static_cast<long long>(*lap.rows) > MaxChartIndex)
-            failure = "Overflow: row count";
-        else if (lap.rows && lapIndex * channels > MaxChartIndex)
+        if (lap.rows && lapIndex * channels > MaxColumns)
             failure = "Overflow: column count";
         else if (!lap.rows && failure.empty())
             failure = "no values";
         if (lap.rows && failure.empty()) {
-            plan.rowCount = std::max(plan.rowCount, static_cast<int>(*lap.rows));
+            plan.rowCount = std::max(plan.rowCount, *lap.rows);
             plan.columnCount = std::max(plan.columnCount, static_cast<int>(lapIndex * channels));
             for (std::size_t channel = 1; channel <= channelCount; ++channel)
                 plan.columns.push_back(

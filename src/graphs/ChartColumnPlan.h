@@ -7,8 +7,8 @@
 
 // Where a graph draws what: the chart columns of laps × channels. Lap k (from 1) draws channel i
 // (from 1) in column (k − 1) × channels + i, and the chart has as many rows as the longest first
-// channel. A lap whose first channel cannot be read draws nothing; when that is the first lap,
-// nothing is drawn at all. Counts beyond the chart's 16-bit limit fail the same way.
+// channel, however long. A lap whose first channel cannot be read draws nothing; when that is the
+// first lap, nothing is drawn at all. Columns beyond the chart's 16-bit limit fail the same way.
 namespace ChartColumnPlan {
 
 // What a lap's first channel gave: its number of values, or why it could not be read.
@@ -24,7 +24,7 @@ struct Column {
 };
 
 struct Plan {
-    int rowCount = 1;
+    std::size_t rowCount = 1;
     int columnCount = 0;
     std::vector<Column> columns;
     std::string failure; // set when nothing can be drawn: the first lap failed

@@ -5,61 +5,73 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace ChartPixelColumns {
 
-std::vector<Column> Build(const std::vector<double>& keys, const std::vector<double>& values,
-                          const QCPAxis& keyAxis, const QCPAxis& valueAxis, double bucket,
-                          std::optional<double> base) {
+std::vector<Column> Build(const ChartSeriesView& series, const QCPAxis& keyAxis, const QCPAxis& valueAxis,
+                          double bucket, std::optional<double> base) {
     std::vector<Column> columns;
+    if (series.Empty() || !(bucket > 0))
+        return columns;
     // Both axes are linear: one multiply-add per coordinate instead of a call per point.
     const double keyOrigin = keyAxis.coordToPixel(0);
     const double keyScale = keyAxis.coordToPixel(1) - keyOrigin;
     const double valueOrigin = valueAxis.coordToPixel(0);
     const double valueScale = valueAxis.coordToPixel(1) - valueOrigin;
-    const double perBucket = 1 / bucket;
-    const double basePixel = base ? valueOrigin + *base * valueScale : 0;
+    if (!(keyScale > 0) || !std::isfinite(valueScale))
+        return columns;
+    const auto pixelOf = [&](double value) { return valueOrigin + value * valueScale; };
+    const double basePixel = base ? pixelOf(*base) : 0;
 
-    long number = 0;
-    long previous = 0;
-    bool open = false;
+    // Only the buckets in sight; the first one holding the first value in sight.
+    const QRect area = keyAxis.axisRect() ? keyAxis.axisRect()->rect() : QRect();
+    const double leftPixel = std::max(static_cast<double>(area.left()), keyOrigin + series.Key(0) * keyScale);
+    const double rightPixel = std::min(static_cast<double>(area.right() + 1),
+                                       keyOrigin + series.Key(series.count - 1) * keyScale + 1);
+    if (!(leftPixel < rightPixel))
+        return columns;
+    const auto keyAt = [&](double pixel) { return (pixel - keyOrigin) / keyScale; };
+    auto bucketNumber = static_cast<long>(std::floor(leftPixel / bucket));
+    const auto lastBucket = static_cast<long>(std::floor(rightPixel / bucket));
+    std::size_t from = series.LowerBound(keyAt(static_cast<double>(bucketNumber) * bucket));
+
     bool gap = true;
-    double top = 0;
-    double bottom = 0;
-    const auto flush = [&] {
-        if (!open)
-            return;
-        const bool startsRun = gap || number != previous + 1;
-        columns.push_back({static_cast<int>(std::lround(static_cast<double>(number) * bucket)),
-                           static_cast<int>(std::lround(static_cast<double>(number + 1) * bucket)), top,
-                           bottom, startsRun});
-        previous = number;
-        gap = false;
-        open = false;
-    };
-    for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i) {
-        if (!std::isfinite(values[i])) {
-            flush();
+    columns.reserve(static_cast<std::size_t>(lastBucket - bucketNumber + 1));
+    for (; bucketNumber <= lastBucket && from < series.count; ++bucketNumber) {
+        const double bucketRight = static_cast<double>(bucketNumber + 1) * bucket;
+        const std::size_t to = std::max(from, series.LowerBound(keyAt(bucketRight), from));
+        if (to == from)
+            continue; // no value here: the line goes on to the next bucket that has one
+        const ChartSpan span = series.SpanOf(from, to);
+        const double first = series.Value(from);
+        const double last = series.Value(to - 1);
+        from = to;
+        if (span.Empty()) {
             gap = true;
             continue;
         }
-        const double y = valueOrigin + values[i] * valueScale;
-        const auto at = static_cast<long>(std::floor((keyOrigin + keys[i] * keyScale) * perBucket));
-        if (open && at == number) {
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-            continue;
-        }
-        flush();
-        open = true;
-        number = at;
-        top = bottom = y;
+        double top = std::min(pixelOf(span.low), pixelOf(span.high));
+        double bottom = std::max(pixelOf(span.low), pixelOf(span.high));
         if (base) {
             top = std::min(top, basePixel);
             bottom = std::max(bottom, basePixel);
         }
+        const double firstY = std::isfinite(first) ? pixelOf(first) : top;
+        const double lastY = std::isfinite(last) ? pixelOf(last) : bottom;
+        columns.push_back({static_cast<int>(std::lround(static_cast<double>(bucketNumber) * bucket)),
+                           static_cast<int>(std::lround(bucketRight)), top, bottom,
+                           gap || !std::isfinite(first), firstY, lastY});
+        gap = !std::isfinite(last);
     }
-    flush();
+    // Buckets left empty between two joined columns by keys a little uneven: the left column
+    // reaches over them.
+    for (std::size_t i = 1; i < columns.size(); ++i) {
+        Column& previous = columns[i - 1];
+        if (!columns[i].startsRun && columns[i].left > previous.right &&
+            columns[i].left - previous.right <= static_cast<int>(std::ceil(2 * bucket)))
+            previous.right = columns[i].left;
+    }
     return columns;
 }
 
@@ -72,6 +84,10 @@ QRect Span(int left, int right, double top, double bottom) {
     const int upper = Pixel(top);
     return QRect(left, upper, std::max(1, right - left), std::max(1, Pixel(bottom) - upper));
 }
+
+bool Joined(const std::vector<Column>& columns, std::size_t i) {
+    return i > 0 && !columns[i].startsRun && columns[i].left == columns[i - 1].right;
+}
 } // namespace
 
 std::vector<QRect> LineSpans(const std::vector<Column>& columns, double width) {
@@ -81,9 +97,10 @@ std::vector<QRect> LineSpans(const std::vector<Column>& columns, double width) {
         const Column& column = columns[i];
         double top = column.top;
         double bottom = column.bottom;
-        if (!column.startsRun) {
-            top = std::min(top, columns[i - 1].bottom);
-            bottom = std::max(bottom, columns[i - 1].top);
+        if (Joined(columns, i)) {
+            // Down (or up) from where the line left the column before.
+            top = std::min(top, columns[i - 1].lastY);
+            bottom = std::max(bottom, columns[i - 1].lastY);
         }
         // A span is a pen wide, reaching past its bucket where the bucket is narrower.
         const int reach =
@@ -91,6 +108,16 @@ std::vector<QRect> LineSpans(const std::vector<Column>& columns, double width) {
         spans.push_back(Span(column.left - reach, column.right + reach, top - width / 2, bottom + width / 2));
     }
     return spans;
+}
+
+std::vector<QLineF> Connectors(const std::vector<Column>& columns) {
+    std::vector<QLineF> lines;
+    for (std::size_t i = 1; i < columns.size(); ++i) {
+        if (!columns[i].startsRun && columns[i].left > columns[i - 1].right)
+            lines.emplace_back(columns[i - 1].right, columns[i - 1].lastY, columns[i].left,
+                               columns[i].firstY);
+    }
+    return lines;
 }
 
 std::vector<QRect> FaceSpans(const std::vector<Column>& columns, std::optional<double> floor) {
@@ -105,11 +132,11 @@ std::vector<QRect> FaceSpans(const std::vector<Column>& columns, std::optional<d
 }
 
 namespace {
-// Calls visit(begin, end) for each run of columns.
+// Calls visit(begin, end) for each run of joined columns.
 template <typename Visit> void ForEachRun(const std::vector<Column>& columns, Visit visit) {
     std::size_t start = 0;
     for (std::size_t i = 1; i <= columns.size(); ++i) {
-        if (i == columns.size() || columns[i].startsRun) {
+        if (i == columns.size() || !Joined(columns, i)) {
             visit(start, i);
             start = i;
         }
@@ -156,6 +183,28 @@ std::vector<QPolygonF> EndFaces(const std::vector<Column>& columns, QPointF dept
         faces.push_back(QPolygonF{corner, foot, foot + depth, corner + depth});
     });
     return faces;
+}
+
+void KeepDashes(std::vector<QRect>& spans, const std::vector<Column>& columns,
+                const std::vector<double>& pattern) {
+    const double period = std::accumulate(pattern.begin(), pattern.end(), 0.0);
+    if (pattern.size() < 2 || !(period > 0) || spans.size() != columns.size())
+        return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        double at = std::fmod(static_cast<double>(columns[i].left), period);
+        if (at < 0)
+            at += period;
+        // Even places of the pattern are dashes, odd places spaces.
+        std::size_t place = 0;
+        while (place + 1 < pattern.size() && at >= pattern[place]) {
+            at -= pattern[place];
+            ++place;
+        }
+        if (place % 2 == 0)
+            spans[kept++] = spans[i];
+    }
+    spans.resize(kept);
 }
 
 } // namespace ChartPixelColumns

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "graphs/ChartData.h"
+
+#include <QLineF>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRect>
@@ -9,12 +12,14 @@
 
 class QCPAxis;
 
-// Dense series (more rows than pixel columns) are drawn from their pixel columns: for each bucket
-// of a few columns, the highest and lowest pixel a run of values reaches there. Filling those
-// spans paints each pixel about once, where the zigzag of a polyline through thousands of points
-// would paint most of them many times over. Everything is opaque rectangles on whole pixels, the
-// raster engine's fastest fill (translucent or polygon fills of such shapes cost tens of times
-// more); this is what keeps a chart of 60 series x 6000 rows at a few milliseconds per paint.
+// Dense series (more values than pixel columns) are drawn from their pixel columns: for each bucket
+// of a few columns, the highest and lowest pixel the values there reach. Filling those spans
+// paints each pixel about once, where the zigzag of a polyline through thousands of points would
+// paint most of them many times over. Everything is opaque rectangles on whole pixels, the raster
+// engine's fastest fill (translucent or polygon fills of such shapes cost tens of times more).
+//
+// A bucket's span comes from the series' block spans (ChartValues), so the cost follows the
+// pixels, not the values: a whole session of millions of rows draws as fast as a lap.
 namespace ChartPixelColumns {
 
 struct Column {
@@ -22,18 +27,24 @@ struct Column {
     int right = 0;
     double top = 0; // pixel y of the highest point (the smallest y)
     double bottom = 0;
-    bool startsRun = true; // no column touches it on the left: a gap, or the first
+    bool startsRun = true; // not joined to the column on its left: an unset value between, or the first
+    double firstY = 0;     // pixel y of the bucket's first and last value: where the line comes in
+    double lastY = 0;      // and goes out
 };
 
-// keys ascending, values NaN where unset (a gap). With a base, each value stands for the span
-// from the base to it (bars). Both axes linear, the key axis horizontal.
-std::vector<Column> Build(const std::vector<double>& keys, const std::vector<double>& values,
-                          const QCPAxis& keyAxis, const QCPAxis& valueAxis, double bucket,
-                          std::optional<double> base = std::nullopt);
+// The columns of the visible part of a series. Keys ascending, values NaN where unset (a gap);
+// with a base, each value stands for the span from the base to it (bars). Both axes linear, the
+// key axis horizontal and rising to the right.
+std::vector<Column> Build(const ChartSeriesView& series, const QCPAxis& keyAxis, const QCPAxis& valueAxis,
+                          double bucket, std::optional<double> base = std::nullopt);
 
 // The line through the columns drawn with a pen `width` pixels wide: each span widened by the
-// pen and reaching its left neighbour so the line stays joined.
+// pen and reaching the line's way in from the column on its left.
 std::vector<QRect> LineSpans(const std::vector<Column>& columns, double width);
+
+// Joined columns further apart than a bucket or two (keys with a pause between them): the straight
+// line from one to the next.
+std::vector<QLineF> Connectors(const std::vector<Column>& columns);
 
 // The columns down to a floor (pixel y), or from top to bottom without one: area faces and bar
 // fronts.
@@ -45,5 +56,10 @@ std::vector<QRect> SurfaceSpans(const std::vector<Column>& columns, QPointF dept
 
 // The right end of each run swept by `depth`, from its top down to the floor: the end of a slab.
 std::vector<QPolygonF> EndFaces(const std::vector<Column>& columns, QPointF depth, double floor);
+
+// Keeps the spans (one per column, in the same order) whose column starts on a dash of the
+// pattern: alternate lengths of dash and space in pixels, counted from the left edge.
+void KeepDashes(std::vector<QRect>& spans, const std::vector<Column>& columns,
+                const std::vector<double>& pattern);
 
 } // namespace ChartPixelColumns

@@ -42,6 +42,41 @@ Qt::PenStyle PenStyleOf(ChartPenStyle style) {
     return Qt::DotLine;
 }
 
+// A series line's dashes and spaces in pixels, longer for thicker pens; empty for solid.
+std::vector<double> DashPattern(ChartPenStyle style, double penPixels) {
+    std::vector<double> pattern;
+    switch (style) {
+    case ChartPenStyle::None:
+    case ChartPenStyle::Solid:
+        return pattern;
+    case ChartPenStyle::Dash:
+        pattern = {8, 4};
+        break;
+    case ChartPenStyle::Dot:
+        pattern = {2, 3};
+        break;
+    case ChartPenStyle::DashDot:
+        pattern = {8, 3, 2, 3};
+        break;
+    case ChartPenStyle::DashDotDot:
+        pattern = {8, 3, 2, 3, 2, 3};
+        break;
+    case ChartPenStyle::Dit:
+        pattern = {2, 7};
+        break;
+    case ChartPenStyle::DashDit:
+        pattern = {14, 4, 2, 4};
+        break;
+    case ChartPenStyle::DashDitDit:
+        pattern = {14, 5};
+        break;
+    }
+    const double stretch = std::max(1.0, penPixels / 1.5);
+    for (double& length : pattern)
+        length *= stretch;
+    return pattern;
+}
+
 QPen SeriesPen(const QColor& colour, int width) {
     QPen pen(colour, ChartPlotBuilder::PenPixels(width));
     pen.setCapStyle(Qt::SquareCap); // covers the joints of segments drawn one by one
@@ -54,14 +89,25 @@ double DepthFraction(int seriesCount) {
     return std::min(0.05, 0.25 / std::max(1, seriesCount));
 }
 
+std::size_t Rows(const ChartGrid& grid) {
+    return static_cast<std::size_t>(std::max(0, grid.rowCount));
+}
+
+template <typename T> const T& At(const std::vector<T>& values, int series, const T& fallback) {
+    const auto index = static_cast<std::size_t>(series - 1);
+    return index < values.size() ? values[index] : fallback;
+}
+
 } // namespace
 
-ChartPlotBuilder::ChartPlotBuilder(QCustomPlot& plot, const QList<QString>& rowLabels)
-    : plot_(plot), rowTicker_(new RowLabelTicker(rowLabels)), numberTicker_(new QCPAxisTicker) {
+ChartPlotBuilder::ChartPlotBuilder(QCustomPlot& plot, const ChartGrid& grid)
+    : plot_(plot), rowTicker_(new RowLabelTicker(grid)), numberTicker_(new QCPAxisTicker) {
     plot_.setAutoAddPlottableToLegend(false);
     plot_.xAxis->setTicker(rowTicker_);
     // The selection marker sits alone on a buffered layer, so a click repaints just that layer.
     plot_.layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmBuffered);
+    // The axis rect's size is known once the layout has run, just before painting.
+    QObject::connect(&plot_, &QCustomPlot::afterLayout, &plot_, [this] { KeepScalesEqual(); });
 }
 
 int ChartPlotBuilder::SeriesCount(ChartKind chartType, int columnCount) {
@@ -79,16 +125,28 @@ double ChartPlotBuilder::PenPixels(int width) {
 void ChartPlotBuilder::Build(const ChartGrid& grid, const ChartLook& look, ChartPoint selected) {
     plot_.clearPlottables();
     seriesPlottables_.clear();
+    seriesData_.clear();
     marker_ = nullptr;
 
     type_ = look.chartType;
     seriesCount_ = SeriesCount(type_, grid.ColumnCount());
+    keyed_ = false;
+    if (type_ != ChartKind::XY) {
+        for (int column = 0; column < seriesCount_; ++column)
+            keyed_ = keyed_ || grid.columns[static_cast<std::size_t>(column)].HasKeys();
+    }
+    equalScales_ = look.equalScales && type_ == ChartKind::XY;
     ApplyBackdrops(look);
     ApplyAxes(look);
     PlaceLegend(look);
-    SetRanges(grid);
+    SetRanges(grid, look);
 
+    if (type_ == ChartKind::XY && !look.rings.empty()) {
+        auto* rings = new ChartRings(plot_.xAxis, plot_.yAxis);
+        rings->SetRings(look.rings);
+    }
     seriesPlottables_.resize(static_cast<std::size_t>(seriesCount_), nullptr);
+    seriesData_.resize(static_cast<std::size_t>(seriesCount_));
     if (ChartCodes::Is3D(type_)) {
         // Back to front, so nearer series cover the ones behind.
         for (int series = seriesCount_; series >= 1; --series)
@@ -112,11 +170,11 @@ void ChartPlotBuilder::Build(const ChartGrid& grid, const ChartLook& look, Chart
     PlaceMarker(grid, selected);
 }
 
-void ChartPlotBuilder::PlaceMarker(const ChartGrid& grid, ChartPoint selected) {
+void ChartPlotBuilder::PlaceMarker(const ChartGrid&, ChartPoint selected) {
     if (!marker_)
         return;
     marker_->data()->clear();
-    if (const auto point = PointCoords(grid, selected.series, selected.row))
+    if (const auto point = PointCoords(selected.series, selected.row))
         marker_->addData(point->x(), point->y());
 }
 
@@ -188,7 +246,9 @@ void ChartPlotBuilder::ApplyAxes(const ChartLook& look) {
             break;
         }
     }
-    plot_.xAxis->setTicker(type_ == ChartKind::XY ? numberTicker_ : rowTicker_);
+    plot_.xAxis->setTicker(type_ == ChartKind::XY || keyed_ ? numberTicker_ : rowTicker_);
+    plot_.xAxis->setLabel(look.axisTitles[0]);
+    plot_.yAxis->setLabel(look.axisTitles[1]);
 
     // The outline round the plot: the two opposite axes, bare.
     for (QCPAxis* axis : {plot_.xAxis2, plot_.yAxis2}) {
@@ -274,27 +334,30 @@ void ChartPlotBuilder::PlaceLegend(const ChartLook& look) {
         legendBox_->setRowStretchFactors({1, 0.001, 1});
 }
 
-void ChartPlotBuilder::SetRanges(const ChartGrid& grid) {
+void ChartPlotBuilder::SetRanges(const ChartGrid& grid, const ChartLook& look) {
     const bool xy = type_ == ChartKind::XY;
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    double keyLow = low;
-    double keyHigh = high;
+    ChartSpan values;
+    ChartSpan keys;
+    double keyStep = std::numeric_limits<double>::infinity();
     for (int series = 1; series <= seriesCount_; ++series) {
-        const auto& column = grid.columns[static_cast<std::size_t>(xy ? 2 * series - 1 : series - 1)];
-        for (double value : column) {
-            if (std::isfinite(value)) {
-                low = std::min(low, value);
-                high = std::max(high, value);
-            }
-        }
+        const auto index = static_cast<std::size_t>(xy ? 2 * series - 1 : series - 1);
+        const ChartSeriesView view = grid.columns[index].View(Rows(grid));
+        values.Add(view.SpanOf(0, view.count));
         if (xy) {
-            for (double key : grid.columns[static_cast<std::size_t>(2 * series - 2)]) {
-                if (std::isfinite(key)) {
-                    keyLow = std::min(keyLow, key);
-                    keyHigh = std::max(keyHigh, key);
-                }
-            }
+            const ChartSeriesView x = grid.columns[index - 1].View(Rows(grid));
+            keys.Add(x.SpanOf(0, x.count));
+        } else if (keyed_ && !view.Empty()) {
+            keys.Add(view.Key(0));
+            keys.Add(view.Key(view.count - 1));
+            keyStep = std::min(keyStep, view.KeyStep());
+        }
+    }
+    if (xy) {
+        for (const ChartRing& ring : look.rings) {
+            keys.Add(-ring.radius);
+            keys.Add(ring.radius);
+            values.Add(-ring.radius);
+            values.Add(ring.radius);
         }
     }
     const auto padded = [](double from, double to, bool fromZero) {
@@ -313,29 +376,44 @@ void ChartPlotBuilder::SetRanges(const ChartGrid& grid) {
         const double margin = (to - from) * 0.05;
         return Range{fromZero && from == 0 ? from : from - margin, fromZero && to == 0 ? to : to + margin};
     };
-    values_ = padded(low, high, ChartCodes::IsBarOrArea(type_));
+    values_ = padded(values.low, values.high, ChartCodes::IsBarOrArea(type_));
+    depthKey_ = depthValue_ = 0;
     if (xy) {
-        const Range keys = padded(keyLow, keyHigh, false);
-        plot_.xAxis->setRange(keys.low, keys.high);
+        shownKeys_ = padded(keys.low, keys.high, false);
+        shownValues_ = values_;
+        plot_.xAxis->setRange(shownKeys_.low, shownKeys_.high);
         plot_.yAxis->setRange(values_.low, values_.high);
-        depthKey_ = depthValue_ = 0;
         return;
     }
-    const double rows = std::max(1, grid.rowCount);
-    depthKey_ = depthValue_ = 0;
+    // Rows stand at 1, 2, 3 ...; keys (seconds) from 0 on, the last half a step from the edge.
+    Range shown{0.5, std::max(1, grid.rowCount) + 0.5};
+    if (keyed_ && !keys.Empty()) {
+        const double step = std::isfinite(keyStep) ? keyStep : 1;
+        shown = {std::min(0.0, keys.low - step / 2), keys.high + step / 2};
+    }
     if (ChartCodes::Is3D(type_)) {
-        depthKey_ = DepthFraction(seriesCount_) * rows;
+        depthKey_ = DepthFraction(seriesCount_) * (shown.high - shown.low);
         depthValue_ = DepthFraction(seriesCount_) * (values_.high - values_.low);
     }
     const double depthSteps = std::max(1, seriesCount_);
-    plot_.xAxis->setRange(0.5, rows + 0.5 + depthSteps * depthKey_);
+    plot_.xAxis->setRange(shown.low, shown.high + depthSteps * depthKey_);
     plot_.yAxis->setRange(values_.low, values_.high + depthSteps * depthValue_);
 }
 
-double ChartPlotBuilder::BarKey(int series, int row) const {
-    // The bars of one row share 0.8 of the row's width, series 1 leftmost.
-    const double width = 0.8 / std::max(1, seriesCount_);
-    return row - 0.4 + (series - 0.5) * width;
+void ChartPlotBuilder::KeepScalesEqual() {
+    if (!equalScales_)
+        return;
+    const QRect area = plot_.axisRect()->rect();
+    if (area.width() < 1 || area.height() < 1)
+        return;
+    const double width = area.width();
+    const double height = area.height();
+    const double perPixel =
+        std::max((shownKeys_.high - shownKeys_.low) / width, (shownValues_.high - shownValues_.low) / height);
+    const double keyCentre = (shownKeys_.low + shownKeys_.high) / 2;
+    const double valueCentre = (shownValues_.low + shownValues_.high) / 2;
+    plot_.xAxis->setRange(keyCentre - perPixel * width / 2, keyCentre + perPixel * width / 2);
+    plot_.yAxis->setRange(valueCentre - perPixel * height / 2, valueCentre + perPixel * height / 2);
 }
 
 void ChartPlotBuilder::AddSeries(const ChartGrid& grid, const ChartLook& look, int series) {
@@ -353,62 +431,70 @@ void ChartPlotBuilder::AddSeries(const ChartGrid& grid, const ChartLook& look, i
         plottable = AddLine(grid, series);
         break;
     }
-    const QColor colour = SeriesColour(series);
+    const QColor chosen = At(look.seriesColours, series, QColor());
+    const QColor colour = chosen.isValid() ? chosen : SeriesColour(series);
     const bool bars = type_ == ChartKind::Bar2D || type_ == ChartKind::Bar3D;
-    plottable->setPen(SeriesPen(bars ? colour.darker(150) : colour, look.penWidths[index]));
+    const int width = At(look.penWidths, series, 0);
+    plottable->setPen(SeriesPen(bars ? colour.darker(150) : colour, width));
+    plottable->setBrush(colour);
+    const std::vector<double> dashes =
+        DashPattern(At(look.seriesStyles, series, ChartPenStyle::Solid), std::max(1.0, PenPixels(width)));
+    if (auto* line = dynamic_cast<ChartLineSeries*>(plottable))
+        line->SetDash(dashes);
+    else if (auto* curve = dynamic_cast<ChartCurveSeries*>(plottable))
+        curve->SetDash(dashes);
     plottable->setName(grid.columnLabels[static_cast<qsizetype>(type_ == ChartKind::XY ? 2 * index : index)]);
     seriesPlottables_[index] = plottable;
 }
 
 QCPAbstractPlottable* ChartPlotBuilder::AddCurve(const ChartGrid& grid, int series) {
     const auto index = static_cast<std::size_t>(series - 1);
+    SeriesData& data = seriesData_[index];
+    data.view = grid.columns[2 * index].View(Rows(grid));
+    data.yView = grid.columns[2 * index + 1].View(Rows(grid));
     auto* curve = new ChartCurveSeries(plot_.xAxis, plot_.yAxis);
-    curve->SetPoints(grid.columns[2 * index], grid.columns[2 * index + 1]);
+    curve->SetPoints(data.view, data.yView);
     return curve;
 }
 
 QCPAbstractPlottable* ChartPlotBuilder::AddBars(const ChartGrid& grid, int series) {
     const bool flat = type_ == ChartKind::Bar2D;
-    const auto& values = grid.columns[static_cast<std::size_t>(series - 1)];
-    const QPointF shift = DepthShift(series);
-    std::vector<double> keys;
-    std::vector<double> heights;
-    std::vector<int> rows;
-    for (int r = 0; r < grid.rowCount; ++r) {
-        const double value = values[static_cast<std::size_t>(r)];
-        if (std::isfinite(value)) {
-            keys.push_back(flat ? BarKey(series, r + 1) : r + 1 + shift.x());
-            heights.push_back(value + shift.y());
-            rows.push_back(r);
-        }
+    const auto index = static_cast<std::size_t>(series - 1);
+    ChartSeriesView view = grid.columns[index].View(Rows(grid));
+    const double step = view.KeyStep();
+    // Flat bars of one row share 0.8 of its width, series 1 leftmost; boxes stand one behind the
+    // other, a step deep.
+    const double width = 0.8 / std::max(1, seriesCount_);
+    ChartBoxSeries::Geometry geometry;
+    if (flat) {
+        view.keyShift = (-0.4 + (series - 0.5) * width) * step;
+        geometry = {width / 2 * step, Floor(), 0, 0};
+    } else {
+        const QPointF shift = DepthShift(series);
+        view.keyShift = shift.x();
+        view.valueShift = shift.y();
+        geometry = {0.35 * step, Floor() + shift.y(), 0.8 * depthKey_, 0.8 * depthValue_};
     }
-    // Flat bars of one row stand side by side; boxes stand one behind the other, a step deep.
-    const ChartBoxSeries::Geometry geometry =
-        flat ? ChartBoxSeries::Geometry{0.4 / std::max(1, seriesCount_), Floor(), 0, 0}
-             : ChartBoxSeries::Geometry{0.35, Floor() + shift.y(), 0.8 * depthKey_, 0.8 * depthValue_};
+    seriesData_[index].view = view;
     auto* bars = new ChartBoxSeries(plot_.xAxis, plot_.yAxis);
-    bars->SetBoxes(std::move(keys), std::move(heights), std::move(rows), geometry);
-    bars->setBrush(SeriesColour(series));
+    bars->SetBoxes(std::move(view), geometry);
     return bars;
 }
 
 QCPAbstractPlottable* ChartPlotBuilder::AddLine(const ChartGrid& grid, int series) {
-    const auto& values = grid.columns[static_cast<std::size_t>(series - 1)];
+    const auto index = static_cast<std::size_t>(series - 1);
+    ChartSeriesView view = grid.columns[index].View(Rows(grid));
     const QPointF shift = DepthShift(series);
-    std::vector<double> keys(static_cast<std::size_t>(grid.rowCount));
-    std::vector<double> heights(static_cast<std::size_t>(grid.rowCount));
-    for (std::size_t r = 0; r < keys.size(); ++r) {
-        keys[r] = static_cast<double>(r) + 1 + shift.x();
-        heights[r] = values[r] + shift.y();
-    }
+    view.keyShift = shift.x();
+    view.valueShift = shift.y();
     // With depth a series is four fifths of a step deep.
     ChartLineSeries::Geometry geometry{0.8 * depthKey_, 0.8 * depthValue_, std::nullopt};
     // Areas are opaque: a translucent face over thousands of rows costs many times the paint.
     if (type_ == ChartKind::Area2D || type_ == ChartKind::Area3D)
-        geometry.floor = Floor() + shift.y();
+        geometry.floor = Floor();
+    seriesData_[index].view = view;
     auto* line = new ChartLineSeries(plot_.xAxis, plot_.yAxis);
-    line->SetLine(std::move(keys), std::move(heights), geometry);
-    line->setBrush(SeriesColour(series));
+    line->SetLine(std::move(view), geometry);
     return line;
 }
 
@@ -421,33 +507,49 @@ double ChartPlotBuilder::Floor() const {
     return std::clamp(0.0, values_.low, values_.high);
 }
 
-std::optional<QPointF> ChartPlotBuilder::PointCoords(const ChartGrid& grid, int series, int row) const {
-    if (series < 1 || series > seriesCount_ || series > SeriesCount(type_, grid.ColumnCount()) || row < 1 ||
-        row > grid.rowCount)
+std::optional<QPointF> ChartPlotBuilder::PointCoords(int series, int row) const {
+    if (series < 1 || series > static_cast<int>(seriesData_.size()) || row < 1)
         return std::nullopt;
+    const SeriesData& data = seriesData_[static_cast<std::size_t>(series - 1)];
     const auto at = static_cast<std::size_t>(row - 1);
     if (type_ == ChartKind::XY) {
-        const double x = grid.columns[static_cast<std::size_t>(2 * series - 2)][at];
-        const double y = grid.columns[static_cast<std::size_t>(2 * series - 1)][at];
+        if (data.view.Empty() || data.yView.Empty() || at >= std::min(data.view.count, data.yView.count))
+            return std::nullopt;
+        const double x = data.view.Value(at);
+        const double y = data.yView.Value(at);
         if (!std::isfinite(x) || !std::isfinite(y))
             return std::nullopt;
         return QPointF(x, y);
     }
-    const double value = grid.columns[static_cast<std::size_t>(series - 1)][at];
+    if (data.view.Empty() || at >= data.view.count)
+        return std::nullopt;
+    const double value = data.view.Value(at);
     if (!std::isfinite(value))
         return std::nullopt;
-    if (type_ == ChartKind::Bar2D)
-        return QPointF(BarKey(series, row), value);
-    return QPointF(row, value) + DepthShift(series);
+    return QPointF(data.view.Key(at), value);
 }
 
-int ChartPlotBuilder::NearestRow(const ChartGrid& grid, int series, QPointF pixel) const {
+int ChartPlotBuilder::NearestRow(int series, QPointF pixel) const {
+    if (series < 1 || series > static_cast<int>(seriesData_.size()))
+        return 0;
+    const ChartSeriesView& view = seriesData_[static_cast<std::size_t>(series - 1)].view;
+    std::size_t first = 0;
+    std::size_t last = view.Empty() ? 0 : view.count;
     // Bars and areas cover the whole height of a row: there the row under the pointer counts.
     const bool byKey = ChartCodes::IsBarOrArea(type_);
+    if (type_ != ChartKind::XY && last > 0) {
+        // Keys ascend: only the rows near the pointer, and the nearest on either side.
+        const double reach = plot_.selectionTolerance() + 1;
+        const double low = plot_.xAxis->pixelToCoord(pixel.x() - reach);
+        const double high = plot_.xAxis->pixelToCoord(pixel.x() + reach);
+        first = view.LowerBound(std::min(low, high));
+        last = std::min(view.count, view.LowerBound(std::max(low, high)) + 1);
+        first = first > 0 ? first - 1 : 0;
+    }
     int nearest = 0;
     double best = std::numeric_limits<double>::infinity();
-    for (int row = 1; row <= grid.rowCount; ++row) {
-        const auto point = PointCoords(grid, series, row);
+    for (std::size_t at = first; at < last; ++at) {
+        const auto point = PointCoords(series, static_cast<int>(at + 1));
         if (!point)
             continue;
         const double dx = plot_.xAxis->coordToPixel(point->x()) - pixel.x();
@@ -455,7 +557,7 @@ int ChartPlotBuilder::NearestRow(const ChartGrid& grid, int series, QPointF pixe
         const double distance = dx * dx + dy * dy;
         if (distance < best) {
             best = distance;
-            nearest = row;
+            nearest = static_cast<int>(at + 1);
         }
     }
     return nearest;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "graphs/ChartCodes.h"
+#include "graphs/ChartGrid.h"
 
 #include <QColor>
-#include <QList>
 #include <QPointF>
 #include <QSharedPointer>
 #include <QString>
@@ -18,15 +18,10 @@ class QCPAxisTicker;
 class QCPGraph;
 class QCPLayoutGrid;
 
-// The chart control's data grid: one vector of values per column, NaN where a cell was never
-// set. Rows and columns are counted from 1 outside, from 0 in here.
-struct ChartGrid {
-    int rowCount = 0;
-    std::vector<std::vector<double>> columns;
-    QList<QString> rowLabels;
-    QList<QString> columnLabels;
-
-    int ColumnCount() const { return static_cast<int>(columns.size()); }
+// A ring round the origin of an XY chart, with its label.
+struct ChartRing {
+    double radius = 0;
+    QString label;
 };
 
 // Everything about the look that the control's properties set.
@@ -43,7 +38,14 @@ struct ChartLook {
     std::array<ChartPenStyle, 2> gridStyle{ChartPenStyle::Solid, ChartPenStyle::Solid};
     std::array<ChartTickStyle, 2> tickStyle{ChartTickStyle::Outside, ChartTickStyle::Outside};
     ChartPenStyle wallStyle = ChartPenStyle::Solid; // the outline round the plot
-    std::vector<int> penWidths;                     // per series, series 1 first
+    // Per series, series 1 first.
+    std::vector<int> penWidths;
+    std::vector<QColor> seriesColours; // an invalid colour: the chart's own for the position
+    std::vector<ChartPenStyle> seriesStyles;
+    std::array<QString, 2> axisTitles; // X, then Y
+    // XY charts only: one unit as many pixels on both axes, and rings round the origin.
+    bool equalScales = false;
+    std::vector<ChartRing> rings;
 };
 
 // A selected data point; series 0 means none.
@@ -56,7 +58,8 @@ struct ChartPoint {
 // pixels for the clicks. The control calls Build at most once per event-loop turn.
 class ChartPlotBuilder {
 public:
-    ChartPlotBuilder(QCustomPlot& plot, const QList<QString>& rowLabels);
+    // The grid is read by the row ticker at every replot, so it must outlive the builder.
+    ChartPlotBuilder(QCustomPlot& plot, const ChartGrid& grid);
 
     // XY charts draw one series per pair of columns, the others one per column.
     static int SeriesCount(ChartKind chartType, int columnCount);
@@ -75,9 +78,9 @@ public:
     // The plottable that carries a series' pen and legend entry.
     QCPAbstractPlottable* SeriesPlottable(int series) const;
     // Plot coordinates of a data point as drawn at the last build; empty for an unset cell.
-    std::optional<QPointF> PointCoords(const ChartGrid& grid, int series, int row) const;
+    std::optional<QPointF> PointCoords(int series, int row) const;
     // The row of the series whose point lies nearest to a pixel; 0 when the series has none.
-    int NearestRow(const ChartGrid& grid, int series, QPointF pixel) const;
+    int NearestRow(int series, QPointF pixel) const;
 
 private:
     struct Range {
@@ -85,10 +88,16 @@ private:
         double high = 1;
     };
 
+    // What a series draws, as built: its view, and for XY charts the view giving Y.
+    struct SeriesData {
+        ChartSeriesView view;
+        ChartSeriesView yView;
+    };
+
     void ApplyBackdrops(const ChartLook& look);
     void ApplyAxes(const ChartLook& look);
     void PlaceLegend(const ChartLook& look);
-    void SetRanges(const ChartGrid& grid);
+    void SetRanges(const ChartGrid& grid, const ChartLook& look);
     void AddSeries(const ChartGrid& grid, const ChartLook& look, int series);
     QCPAbstractPlottable* AddCurve(const ChartGrid& grid, int series);
     QCPAbstractPlottable* AddBars(const ChartGrid& grid, int series);
@@ -97,7 +106,8 @@ private:
     QPointF DepthShift(int series) const;
     // Value that bars and areas stand on.
     double Floor() const;
-    double BarKey(int series, int row) const;
+    // Equal scales: both axes widened to one unit per as many pixels (run after each layout).
+    void KeepScalesEqual();
 
     QCustomPlot& plot_;
     QSharedPointer<QCPAxisTicker> rowTicker_;
@@ -107,11 +117,17 @@ private:
     bool legendPlaced_ = false;
     QCPGraph* marker_ = nullptr;
     std::vector<QCPAbstractPlottable*> seriesPlottables_;
+    std::vector<SeriesData> seriesData_;
 
     // Geometry of the last build.
     ChartKind type_ = ChartKind::Line2D;
+    bool keyed_ = false; // the series stand at their keys (times), not at their rows
     int seriesCount_ = 0;
     Range values_;
     double depthKey_ = 0;   // shift of one series along the depth axis, key part
     double depthValue_ = 0; // and value part
+    // Equal scales: the ranges that must stay in sight.
+    bool equalScales_ = false;
+    Range shownKeys_;
+    Range shownValues_;
 };

@@ -36,6 +36,14 @@ double NearestSquared(const QCPVector2D& point, const QPolygonF& piece) {
     return best;
 }
 
+// The squared pixel distance from the point to a column's span.
+double NearestSquared(QPointF point, const ChartPixelColumns::Column& column) {
+    const double dx =
+        std::max({0.0, column.left - point.x(), point.x() - static_cast<double>(column.right - 1)});
+    const double dy = std::max({0.0, column.top - point.y(), point.y() - column.bottom});
+    return dx * dx + dy * dy;
+}
+
 // What selectTest answers for a squared distance: -1 when nothing was near, else the distance.
 double SelectDistance(double bestSquared, QVariant* details) {
     if (!std::isfinite(bestSquared))
@@ -45,29 +53,131 @@ double SelectDistance(double bestSquared, QVariant* details) {
     return std::sqrt(bestSquared);
 }
 
+QCPRange AsRange(const ChartSpan& span, bool& found) {
+    found = !span.Empty();
+    return found ? QCPRange(span.low, span.high) : QCPRange();
+}
+
+// The dashes of a polyline as separate segments: `pattern` alternates dash and space lengths in
+// pixels, running on along the whole polyline.
+void AddDashes(const QPolygonF& piece, const std::vector<double>& pattern, QVector<QLineF>& dashes) {
+    std::size_t place = 0;
+    double left = pattern[0]; // of the current dash or space
+    for (qsizetype i = 1; i < piece.size(); ++i) {
+        QPointF from = piece[i - 1];
+        const QPointF to = piece[i];
+        double length = QLineF(from, to).length();
+        if (!(length < 100000)) {
+            // Far off the plot (or not a length at all): drawn whole, not cut into countless dashes.
+            dashes.append(QLineF(from, to));
+            continue;
+        }
+        while (length > 0) {
+            const double step = std::min(left, length);
+            const QPointF at = from + (to - from) * (step / length);
+            if (place % 2 == 0)
+                dashes.append(QLineF(from, at));
+            from = at;
+            length -= step;
+            left -= step;
+            if (left <= 0) {
+                place = (place + 1) % pattern.size();
+                left = pattern[place];
+            }
+        }
+    }
+}
+
+// Draws the pieces as lines with the painter's pen, dashed by `pattern` (pixels) when it has one.
+void DrawPieces(QCPPainter* painter, const std::vector<QPolygonF>& pieces,
+                const std::vector<double>& pattern) {
+    const bool dashed = pattern.size() >= 2 &&
+                        std::all_of(pattern.begin(), pattern.end(), [](double length) { return length > 0; });
+    if (painter->pen().widthF() <= 1) {
+        // Hairlines, dashed or not, are cheapest drawn whole.
+        if (dashed)
+            painter->setPen(DashedPen(painter->pen(), pattern));
+        for (const QPolygonF& piece : pieces)
+            painter->drawPolyline(piece);
+        return;
+    }
+    // Segment by segment, and dashes as segments of their own: far cheaper than stroking one
+    // long thick polyline, dashed or not.
+    QVector<QLineF> lines;
+    for (const QPolygonF& piece : pieces) {
+        if (dashed) {
+            AddDashes(piece, pattern, lines);
+            continue;
+        }
+        for (qsizetype i = 1; i < piece.size(); ++i)
+            lines.append(QLineF(piece[i - 1], piece[i]));
+    }
+    if (dashed) {
+        QPen solid = painter->pen();
+        solid.setCapStyle(Qt::FlatCap); // a dash ends where it ends
+        painter->setPen(solid);
+    }
+    painter->drawLines(lines);
+}
+
 } // namespace
+
+QPen DashedPen(QPen pen, const std::vector<double>& pattern) {
+    if (pattern.size() < 2)
+        return pen;
+    // Qt counts a dash pattern in pen widths; a cosmetic hairline counts as one pixel wide.
+    const double unit = std::max(1.0, pen.widthF());
+    QList<qreal> scaled;
+    for (double length : pattern)
+        scaled << std::max(0.5, length / unit);
+    pen.setDashPattern(scaled);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
 
 // --- ChartLineSeries ---
 
 ChartLineSeries::ChartLineSeries(QCPAxis* keyAxis, QCPAxis* valueAxis)
     : QCPAbstractPlottable(keyAxis, valueAxis) {}
 
-void ChartLineSeries::SetLine(std::vector<double> keys, std::vector<double> values,
-                              const Geometry& geometry) {
-    keys_ = std::move(keys);
-    values_ = std::move(values);
+void ChartLineSeries::SetLine(ChartSeriesView series, const Geometry& geometry) {
+    series_ = std::move(series);
     geometry_ = geometry;
+}
+
+void ChartLineSeries::SetDash(std::vector<double> pattern) {
+    dash_ = std::move(pattern);
+}
+
+std::vector<double> ChartLineSeries::Values() const {
+    std::vector<double> values(series_.Empty() ? 0 : series_.count);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = series_.Value(i);
+    return values;
+}
+
+QPen ChartLineSeries::LinePen() const {
+    return DashedPen(mPen, dash_);
 }
 
 QPointF ChartLineSeries::DepthInPixels() const {
     return coordsToPixels(geometry_.depthKey, geometry_.depthValue) - coordsToPixels(0, 0);
 }
 
+bool ChartLineSeries::IsDense() const {
+    if (series_.Empty())
+        return false;
+    const double span = std::abs(mKeyAxis->coordToPixel(series_.Key(series_.count - 1)) -
+                                 mKeyAxis->coordToPixel(series_.Key(0)));
+    return static_cast<double>(series_.count) > span;
+}
+
 std::vector<QPolygonF> ChartLineSeries::Pieces() const {
     std::vector<QPolygonF> pieces(1);
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-        if (std::isfinite(values_[i]))
-            pieces.back() << coordsToPixels(keys_[i], values_[i]);
+    for (std::size_t i = 0; i < series_.count; ++i) {
+        const double value = series_.Value(i);
+        if (std::isfinite(value))
+            pieces.back() << coordsToPixels(series_.Key(i), value);
         else if (!pieces.back().isEmpty())
             pieces.emplace_back();
     }
@@ -77,11 +187,9 @@ std::vector<QPolygonF> ChartLineSeries::Pieces() const {
 }
 
 void ChartLineSeries::draw(QCPPainter* painter) {
-    if (!mKeyAxis || !mValueAxis || keys_.empty())
+    if (!mKeyAxis || !mValueAxis || series_.Empty())
         return;
-    const double span =
-        std::abs(mKeyAxis->coordToPixel(keys_.back()) - mKeyAxis->coordToPixel(keys_.front()));
-    if (static_cast<double>(keys_.size()) > span)
+    if (IsDense())
         DrawDense(painter);
     else
         DrawSparse(painter);
@@ -93,10 +201,10 @@ void ChartLineSeries::DrawDense(QCPPainter* painter) {
     const double pen = std::max(1.0, mPen.widthF());
     // Buckets half a pen wide: finer steps than the pen shows, few enough spans.
     const std::vector<Column> columns =
-        Build(keys_, values_, *mKeyAxis, *mValueAxis, std::max(1.0, std::round(pen / 2)));
+        Build(series_, *mKeyAxis, *mValueAxis, std::max(1.0, std::round(pen / 2)));
     std::optional<double> floor;
     if (geometry_.floor)
-        floor = mValueAxis->coordToPixel(*geometry_.floor);
+        floor = mValueAxis->coordToPixel(*geometry_.floor + series_.valueShift);
     const QColor colour = mBrush.color();
     if (HasDepth()) {
         const QPointF depth = DepthInPixels();
@@ -106,15 +214,24 @@ void ChartLineSeries::DrawDense(QCPPainter* painter) {
     }
     if (floor)
         FillRects(painter, FaceSpans(columns, floor), mBrush);
-    FillRects(painter, LineSpans(columns, pen), mPen.color());
+    std::vector<QRect> spans = LineSpans(columns, pen);
+    KeepDashes(spans, columns, dash_);
+    FillRects(painter, spans, mPen.color());
+    const std::vector<QLineF> connectors = Connectors(columns);
+    if (!connectors.empty()) {
+        painter->setPen(LinePen());
+        painter->drawLines(connectors.data(), static_cast<int>(connectors.size()));
+    }
 }
 
 void ChartLineSeries::DrawSparse(QCPPainter* painter) {
     applyDefaultAntialiasingHint(painter);
     const QPointF depth = DepthInPixels();
     const QColor colour = mBrush.color();
-    const double floor = geometry_.floor ? mValueAxis->coordToPixel(*geometry_.floor) : 0;
-    for (const QPolygonF& piece : Pieces()) {
+    const double floor =
+        geometry_.floor ? mValueAxis->coordToPixel(*geometry_.floor + series_.valueShift) : 0;
+    const std::vector<QPolygonF> pieces = Pieces();
+    for (const QPolygonF& piece : pieces) {
         if (HasDepth()) {
             QPolygonF ribbon = piece;
             for (auto it = piece.crbegin(); it != piece.crend(); ++it)
@@ -138,19 +255,10 @@ void ChartLineSeries::DrawSparse(QCPPainter* painter) {
             painter->setBrush(mBrush);
             painter->drawPolygon(face, Qt::WindingFill);
         }
-        painter->setPen(mPen);
-        painter->setBrush(Qt::NoBrush);
-        if (mPen.widthF() <= 1) {
-            painter->drawPolyline(piece);
-        } else {
-            // Segment by segment: far cheaper than stroking one long thick polyline.
-            QVector<QLineF> lines;
-            lines.reserve(piece.size());
-            for (qsizetype i = 1; i < piece.size(); ++i)
-                lines.append(QLineF(piece[i - 1], piece[i]));
-            painter->drawLines(lines);
-        }
     }
+    painter->setPen(mPen);
+    painter->setBrush(Qt::NoBrush);
+    DrawPieces(painter, pieces, dash_);
 }
 
 void ChartLineSeries::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
@@ -169,15 +277,49 @@ void ChartLineSeries::drawLegendIcon(QCPPainter* painter, const QRectF& rect) co
     }
     QPen pen = mPen;
     pen.setWidthF(std::min(pen.widthF(), 3.0));
-    painter->setPen(pen);
+    painter->setPen(DashedPen(pen, dash_));
     painter->drawLine(left, right);
 }
 
-double ChartLineSeries::selectTest(const QPointF& pos, bool onlySelectable, QVariant* details) const {
-    if ((onlySelectable && mSelectable == QCP::stNone) || keys_.empty() || !mKeyAxis || !mValueAxis)
-        return -1;
+double ChartLineSeries::SelectDense(const QPointF& pos) const {
+    using namespace ChartPixelColumns;
+    const double pen = std::max(1.0, mPen.widthF());
+    const std::vector<Column> columns = Build(series_, *mKeyAxis, *mValueAxis, 1.0);
+    const double floor =
+        geometry_.floor ? mValueAxis->coordToPixel(*geometry_.floor + series_.valueShift) : 0;
     const QPointF depth = DepthInPixels();
-    const double floor = geometry_.floor ? mValueAxis->coordToPixel(*geometry_.floor) : 0;
+    const double reach = mParentPlot ? mParentPlot->selectionTolerance() + pen : 8 + pen;
+    double best = std::numeric_limits<double>::infinity();
+    // Along the ribbon that depth sweeps: the point moved back towards the line, in steps.
+    const int steps = HasDepth() ? 8 : 0;
+    for (int step = 0; step <= steps; ++step) {
+        const QPointF at = pos - depth * (steps == 0 ? 0.0 : static_cast<double>(step) / steps);
+        const auto near = std::lower_bound(columns.begin(), columns.end(), at.x() - reach,
+                                           [](const Column& c, double x) { return c.right < x; });
+        for (auto it = near; it != columns.end() && it->left <= at.x() + reach; ++it) {
+            Column column = *it;
+            if (geometry_.floor) {
+                column.top = std::min(column.top, floor);
+                column.bottom = std::max(column.bottom, floor);
+            }
+            const double distance = NearestSquared(at, column);
+            // Inside the ribbon counts as on the series.
+            best = std::min(best, step > 0 && distance <= 1 ? 0.0 : distance);
+        }
+    }
+    for (const QLineF& line : Connectors(columns))
+        best = std::min(best, QCPVector2D(pos).distanceSquaredToLine(line.p1(), line.p2()));
+    return best;
+}
+
+double ChartLineSeries::selectTest(const QPointF& pos, bool onlySelectable, QVariant* details) const {
+    if ((onlySelectable && mSelectable == QCP::stNone) || series_.Empty() || !mKeyAxis || !mValueAxis)
+        return -1;
+    if (IsDense())
+        return SelectDistance(SelectDense(pos), details);
+    const QPointF depth = DepthInPixels();
+    const double floor =
+        geometry_.floor ? mValueAxis->coordToPixel(*geometry_.floor + series_.valueShift) : 0;
     const QCPVector2D point(pos);
     double best = std::numeric_limits<double>::infinity();
     for (const QPolygonF& piece : Pieces()) {
@@ -200,25 +342,19 @@ double ChartLineSeries::selectTest(const QPointF& pos, bool onlySelectable, QVar
 }
 
 QCPRange ChartLineSeries::getKeyRange(bool& foundRange, QCP::SignDomain) const {
-    foundRange = !keys_.empty();
+    foundRange = !series_.Empty();
     if (!foundRange)
         return {};
-    return {keys_.front(), keys_.back() + geometry_.depthKey};
+    return {series_.Key(0), series_.Key(series_.count - 1) + geometry_.depthKey};
 }
 
 QCPRange ChartLineSeries::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange&) const {
-    double low = geometry_.floor.value_or(std::numeric_limits<double>::infinity());
-    double high = -std::numeric_limits<double>::infinity();
-    for (double value : values_) {
-        if (std::isfinite(value)) {
-            low = std::min(low, value);
-            high = std::max(high, value);
-        }
-    }
-    foundRange = high >= low;
-    if (!foundRange)
-        return {};
-    return {low, high + geometry_.depthValue};
+    ChartSpan span = series_.SpanOf(0, series_.count);
+    if (geometry_.floor)
+        span.Add(*geometry_.floor + series_.valueShift);
+    if (!span.Empty())
+        span.high += geometry_.depthValue;
+    return AsRange(span, foundRange);
 }
 
 // --- ChartBoxSeries ---
@@ -226,18 +362,28 @@ QCPRange ChartLineSeries::getValueRange(bool& foundRange, QCP::SignDomain, const
 ChartBoxSeries::ChartBoxSeries(QCPAxis* keyAxis, QCPAxis* valueAxis)
     : QCPAbstractPlottable(keyAxis, valueAxis) {}
 
-void ChartBoxSeries::SetBoxes(std::vector<double> keys, std::vector<double> values, std::vector<int> index,
-                              const Geometry& geometry) {
-    keys_ = std::move(keys);
-    values_ = std::move(values);
-    index_ = std::move(index);
+void ChartBoxSeries::SetBoxes(ChartSeriesView series, const Geometry& geometry) {
+    series_ = std::move(series);
     geometry_ = geometry;
 }
 
+std::size_t ChartBoxSeries::BoxCount() const {
+    std::size_t count = 0;
+    for (std::size_t i = 0; !series_.Empty() && i < series_.count; ++i)
+        count += std::isfinite(series_.Value(i)) ? 1 : 0;
+    return count;
+}
+
+std::pair<std::size_t, std::size_t> ChartBoxSeries::RowsBetween(double fromKey, double toKey) const {
+    const double reach = geometry_.halfWidth + std::abs(geometry_.depthKey);
+    return {series_.LowerBound(fromKey - reach), series_.LowerBound(toKey + reach)};
+}
+
 ChartBoxSeries::Faces ChartBoxSeries::FacesOf(std::size_t i) const {
-    const double key = keys_[i];
-    const double low = std::min(values_[i], geometry_.base);
-    const double high = std::max(values_[i], geometry_.base);
+    const double key = series_.Key(i);
+    const double value = series_.Value(i);
+    const double low = std::min(value, geometry_.base);
+    const double high = std::max(value, geometry_.base);
     const QPointF bottomLeft = coordsToPixels(key - geometry_.halfWidth, low);
     const QPointF bottomRight = coordsToPixels(key + geometry_.halfWidth, low);
     const QPointF topLeft = coordsToPixels(key - geometry_.halfWidth, high);
@@ -255,7 +401,7 @@ ChartBoxSeries::Faces ChartBoxSeries::FacesOf(std::size_t i) const {
 
 void ChartBoxSeries::draw(QCPPainter* painter) {
     QCPAxis* keyAxis = mKeyAxis.data();
-    if (!keyAxis || !mValueAxis || keys_.empty())
+    if (!keyAxis || !mValueAxis || series_.Empty())
         return;
     const QColor colour = mBrush.color();
     const double width = std::abs(keyAxis->coordToPixel(2 * geometry_.halfWidth) - keyAxis->coordToPixel(0));
@@ -264,7 +410,7 @@ void ChartBoxSeries::draw(QCPPainter* painter) {
         // than the bar would hide it).
         using namespace ChartPixelColumns;
         painter->setRenderHint(QPainter::Antialiasing, false);
-        const std::vector<Column> columns = Build(keys_, values_, *keyAxis, *mValueAxis, 1.0, geometry_.base);
+        const std::vector<Column> columns = Build(series_, *keyAxis, *mValueAxis, 1.0, geometry_.base);
         if (HasDepth()) {
             const QPointF depth =
                 coordsToPixels(geometry_.depthKey, geometry_.depthValue) - coordsToPixels(0, 0);
@@ -279,7 +425,12 @@ void ChartBoxSeries::draw(QCPPainter* painter) {
     painter->setPen(mPen);
     const QBrush top(Surface(colour, true));
     const QBrush side(EndFace(colour));
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
+    // The bars in sight only.
+    const QCPRange shown = keyAxis->range();
+    const auto [first, last] = RowsBetween(shown.lower, shown.upper);
+    for (std::size_t i = first; i < last; ++i) {
+        if (!std::isfinite(series_.Value(i)))
+            continue;
         const Faces faces = FacesOf(i);
         painter->setBrush(mBrush);
         painter->drawPolygon(faces.front);
@@ -300,21 +451,19 @@ void ChartBoxSeries::drawLegendIcon(QCPPainter* painter, const QRectF& rect) con
 }
 
 double ChartBoxSeries::selectTest(const QPointF& pos, bool onlySelectable, QVariant* details) const {
-    if ((onlySelectable && mSelectable == QCP::stNone) || keys_.empty() || !mKeyAxis || !mValueAxis)
+    if ((onlySelectable && mSelectable == QCP::stNone) || series_.Empty() || !mKeyAxis || !mValueAxis)
         return -1;
     double key = 0;
     double value = 0;
     pixelsToCoords(pos, key, value);
     // At least a pixel either side, so bars thinner than a pixel can be hit too.
     const double pixel = std::abs(mKeyAxis->pixelToCoord(1) - mKeyAxis->pixelToCoord(0));
-    const double reach = std::max(geometry_.halfWidth, pixel);
-    const auto begin =
-        std::lower_bound(keys_.begin(), keys_.end(), key - reach - std::abs(geometry_.depthKey));
-    const auto end = std::upper_bound(keys_.begin(), keys_.end(), key + reach);
+    const auto [first, last] = RowsBetween(key - pixel, key + pixel);
     // The last bar hit is the one painted on top.
     std::optional<std::size_t> hit;
-    for (auto it = begin; it != end; ++it) {
-        const auto i = static_cast<std::size_t>(it - keys_.begin());
+    for (std::size_t i = first; i < last; ++i) {
+        if (!std::isfinite(series_.Value(i)))
+            continue;
         const Faces faces = FacesOf(i);
         const QRectF front = faces.front.boundingRect().adjusted(-0.5, 0, 0.5, 0);
         if (front.contains(pos) || faces.top.containsPoint(pos, Qt::OddEvenFill) ||
@@ -323,53 +472,48 @@ double ChartBoxSeries::selectTest(const QPointF& pos, bool onlySelectable, QVari
     }
     if (!hit)
         return -1;
-    if (details)
-        details->setValue(QCPDataSelection(QCPDataRange(index_[*hit], index_[*hit] + 1)));
+    if (details) {
+        const int row = static_cast<int>(*hit);
+        details->setValue(QCPDataSelection(QCPDataRange(row, row + 1)));
+    }
     return 0;
 }
 
 QCPRange ChartBoxSeries::getKeyRange(bool& foundRange, QCP::SignDomain) const {
-    foundRange = !keys_.empty();
+    foundRange = !series_.Empty();
     if (!foundRange)
         return {};
-    return {keys_.front() - geometry_.halfWidth, keys_.back() + geometry_.halfWidth + geometry_.depthKey};
+    return {series_.Key(0) - geometry_.halfWidth,
+            series_.Key(series_.count - 1) + geometry_.halfWidth + geometry_.depthKey};
 }
 
 QCPRange ChartBoxSeries::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange&) const {
-    foundRange = !values_.empty();
-    if (!foundRange)
-        return {};
-    const auto [low, high] = std::minmax_element(values_.begin(), values_.end());
-    return {std::min(*low, geometry_.base), std::max(*high, geometry_.base) + geometry_.depthValue};
+    ChartSpan span = series_.SpanOf(0, series_.count);
+    if (span.Empty())
+        return AsRange(span, foundRange);
+    span.Add(geometry_.base);
+    span.high += geometry_.depthValue;
+    return AsRange(span, foundRange);
 }
 
 // --- ChartCurveSeries ---
 
-namespace {
-QCPRange FiniteRange(const std::vector<double>& values, bool& found) {
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    for (double value : values) {
-        if (std::isfinite(value)) {
-            low = std::min(low, value);
-            high = std::max(high, value);
-        }
-    }
-    found = low <= high;
-    return found ? QCPRange(low, high) : QCPRange();
-}
-} // namespace
-
 ChartCurveSeries::ChartCurveSeries(QCPAxis* keyAxis, QCPAxis* valueAxis)
     : QCPAbstractPlottable(keyAxis, valueAxis) {}
 
-void ChartCurveSeries::SetPoints(std::vector<double> xs, std::vector<double> ys) {
+void ChartCurveSeries::SetPoints(ChartSeriesView xs, ChartSeriesView ys) {
     xs_ = std::move(xs);
     ys_ = std::move(ys);
 }
 
+void ChartCurveSeries::SetDash(std::vector<double> pattern) {
+    dash_ = std::move(pattern);
+}
+
 std::vector<QPolygonF> ChartCurveSeries::Pieces(double spacing) const {
     std::vector<QPolygonF> pieces(1);
+    if (xs_.Empty() || ys_.Empty())
+        return {};
     const double keyOrigin = mKeyAxis->coordToPixel(0);
     const double keyScale = mKeyAxis->coordToPixel(1) - keyOrigin;
     const double valueOrigin = mValueAxis->coordToPixel(0);
@@ -377,9 +521,12 @@ std::vector<QPolygonF> ChartCurveSeries::Pieces(double spacing) const {
     const double spacingSquared = spacing * spacing;
     QPointF skipped;
     bool hasSkipped = false;
-    for (std::size_t i = 0; i < xs_.size() && i < ys_.size(); ++i) {
+    const std::size_t count = Count();
+    for (std::size_t i = 0; i < count; ++i) {
         QPolygonF& piece = pieces.back();
-        if (!std::isfinite(xs_[i]) || !std::isfinite(ys_[i])) {
+        const double x = xs_.Value(i);
+        const double y = ys_.Value(i);
+        if (!std::isfinite(x) || !std::isfinite(y)) {
             if (hasSkipped)
                 piece << skipped;
             hasSkipped = false;
@@ -387,7 +534,7 @@ std::vector<QPolygonF> ChartCurveSeries::Pieces(double spacing) const {
                 pieces.emplace_back();
             continue;
         }
-        const QPointF point(keyOrigin + xs_[i] * keyScale, valueOrigin + ys_[i] * valueScale);
+        const QPointF point(keyOrigin + x * keyScale, valueOrigin + y * valueScale);
         if (!piece.isEmpty()) {
             const QPointF step = point - piece.back();
             if (step.x() * step.x() + step.y() * step.y() < spacingSquared) {
@@ -407,7 +554,7 @@ std::vector<QPolygonF> ChartCurveSeries::Pieces(double spacing) const {
 }
 
 void ChartCurveSeries::draw(QCPPainter* painter) {
-    if (!mKeyAxis || !mValueAxis || xs_.empty())
+    if (!mKeyAxis || !mValueAxis || Count() == 0)
         return;
     const double pen = std::max(1.0, mPen.widthF());
     const std::vector<QPolygonF> pieces = Pieces(pen / 2);
@@ -421,44 +568,32 @@ void ChartCurveSeries::draw(QCPPainter* painter) {
         applyDefaultAntialiasingHint(painter);
     painter->setPen(mPen);
     painter->setBrush(Qt::NoBrush);
-    if (mPen.widthF() <= 1) {
-        for (const QPolygonF& piece : pieces)
-            painter->drawPolyline(piece);
-        return;
-    }
-    // All segments in one call: far cheaper than stroking long thick polylines.
-    QVector<QLineF> lines;
-    lines.reserve(points);
-    for (const QPolygonF& piece : pieces) {
-        for (qsizetype i = 1; i < piece.size(); ++i)
-            lines.append(QLineF(piece[i - 1], piece[i]));
-    }
-    painter->drawLines(lines);
+    DrawPieces(painter, pieces, dash_);
 }
 
 void ChartCurveSeries::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
     applyDefaultAntialiasingHint(painter);
     QPen pen = mPen;
     pen.setWidthF(std::min(pen.widthF(), 3.0));
-    painter->setPen(pen);
+    painter->setPen(DashedPen(pen, dash_));
     painter->drawLine(QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
 }
 
 double ChartCurveSeries::selectTest(const QPointF& pos, bool onlySelectable, QVariant* details) const {
-    if ((onlySelectable && mSelectable == QCP::stNone) || xs_.empty() || !mKeyAxis || !mValueAxis)
+    if ((onlySelectable && mSelectable == QCP::stNone) || Count() == 0 || !mKeyAxis || !mValueAxis)
         return -1;
     const QCPVector2D point(pos);
     double best = std::numeric_limits<double>::infinity();
-    for (const QPolygonF& piece : Pieces(0)) {
+    // Points nearer each other than a pixel add nothing to the distance.
+    for (const QPolygonF& piece : Pieces(1.0))
         best = std::min(best, NearestSquared(point, piece));
-    }
     return SelectDistance(best, details);
 }
 
 QCPRange ChartCurveSeries::getKeyRange(bool& foundRange, QCP::SignDomain) const {
-    return FiniteRange(xs_, foundRange);
+    return AsRange(xs_.SpanOf(0, Count()), foundRange);
 }
 
 QCPRange ChartCurveSeries::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange&) const {
-    return FiniteRange(ys_, foundRange);
+    return AsRange(ys_.SpanOf(0, Count()), foundRange);
 }

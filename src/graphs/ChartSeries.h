@@ -1,14 +1,18 @@
 #pragma once
 
+#include "graphs/ChartData.h"
+
 #include <qcustomplot.h>
 
 #include <optional>
 #include <vector>
 
-// The series plottables of the chart control. Both draw dense data (more rows than pixel
-// columns) from its pixel columns without antialiasing (ChartPixelColumns.h): what limits a
-// chart of 60 series x 6000 rows is painting, not data. Sparse data is drawn point by point,
-// antialiased. Both axes must be linear, the key axis horizontal.
+// The series plottables of the chart control. They read their data through a ChartSeriesView,
+// shared with the grid and never copied. Both draw dense data (more values than pixel columns)
+// from its pixel columns without antialiasing (ChartPixelColumns.h), which read the values'
+// block spans: a redraw costs what the pixels cost, whether a series holds a hundred values or
+// millions. Sparse data is drawn point by point, antialiased. Both axes must be linear, the key
+// axis horizontal.
 
 // One series of a line or area chart, flat or with depth. The line is drawn with, for areas, the
 // face below it down to the floor; with depth also the ribbon it sweeps going back along the
@@ -24,9 +28,11 @@ public:
 
     ChartLineSeries(QCPAxis* keyAxis, QCPAxis* valueAxis);
 
-    // keys ascending, one per row; values NaN where unset.
-    void SetLine(std::vector<double> keys, std::vector<double> values, const Geometry& geometry);
-    const std::vector<double>& Values() const { return values_; }
+    void SetLine(ChartSeriesView series, const Geometry& geometry);
+    // Alternate lengths of dash and space in pixels; empty for a solid line.
+    void SetDash(std::vector<double> pattern);
+    // The values as drawn, one per row (NaN where unset).
+    std::vector<double> Values() const;
 
     double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
     QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
@@ -38,16 +44,19 @@ protected:
     void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
 private:
+    bool IsDense() const;
     void DrawDense(QCPPainter* painter);
     void DrawSparse(QCPPainter* painter);
+    double SelectDense(const QPointF& pos) const;
     // The pieces between gaps, in pixels.
     std::vector<QPolygonF> Pieces() const;
     QPointF DepthInPixels() const;
     bool HasDepth() const { return geometry_.depthKey != 0 || geometry_.depthValue != 0; }
+    QPen LinePen() const;
 
-    std::vector<double> keys_;
-    std::vector<double> values_;
+    ChartSeriesView series_;
     Geometry geometry_;
+    std::vector<double> dash_;
 };
 
 // One series of a bar chart: every value is a bar from the base to it; with depth a box with a
@@ -64,10 +73,9 @@ public:
 
     ChartBoxSeries(QCPAxis* keyAxis, QCPAxis* valueAxis);
 
-    // keys ascending; values finite. index[i] is what selectTest reports for bar i.
-    void SetBoxes(std::vector<double> keys, std::vector<double> values, std::vector<int> index,
-                  const Geometry& geometry);
-    std::size_t BoxCount() const { return keys_.size(); }
+    // Unset values (NaN) have no bar. selectTest reports a bar by its row (from 0).
+    void SetBoxes(ChartSeriesView series, const Geometry& geometry);
+    std::size_t BoxCount() const;
 
     double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
     QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
@@ -84,10 +92,10 @@ private:
     };
     Faces FacesOf(std::size_t i) const;
     bool HasDepth() const { return geometry_.depthKey != 0 || geometry_.depthValue != 0; }
+    // The rows whose boxes may reach between two keys.
+    std::pair<std::size_t, std::size_t> RowsBetween(double fromKey, double toKey) const;
 
-    std::vector<double> keys_;
-    std::vector<double> values_;
-    std::vector<int> index_;
+    ChartSeriesView series_;
     Geometry geometry_;
 };
 
@@ -98,8 +106,9 @@ class ChartCurveSeries : public QCPAbstractPlottable {
 public:
     ChartCurveSeries(QCPAxis* keyAxis, QCPAxis* valueAxis);
 
-    // One point per row, NaN in either where unset.
-    void SetPoints(std::vector<double> xs, std::vector<double> ys);
+    // Point i is (xs value i, ys value i), for as many rows as both have.
+    void SetPoints(ChartSeriesView xs, ChartSeriesView ys);
+    void SetDash(std::vector<double> pattern);
 
     double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
     QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
@@ -111,9 +120,14 @@ protected:
     void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
 private:
+    std::size_t Count() const { return std::min(xs_.count, ys_.count); }
     // The pieces between gaps in pixels, leaving out points nearer than `spacing` to the last kept.
     std::vector<QPolygonF> Pieces(double spacing) const;
 
-    std::vector<double> xs_;
-    std::vector<double> ys_;
+    ChartSeriesView xs_;
+    ChartSeriesView ys_;
+    std::vector<double> dash_;
 };
+
+// A pen for a series: dashed when the pattern (pixels) is not empty.
+QPen DashedPen(QPen pen, const std::vector<double>& pattern);

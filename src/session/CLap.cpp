@@ -6,6 +6,7 @@
 #include "session/CUtils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -36,11 +37,23 @@ constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
 } // namespace
 
 double CLap::ValueOf(std::string_view text) {
-    // Most logged values are short whole numbers: read without a library call.
+    // Most logged values are short decimals ("-37", "300.5"): read without a library call. Both
+    // parts are exact in a double, and one division rounds as the library would.
     const bool negative = !text.empty() && text.front() == '-';
-    std::uint32_t digits = 0;
-    if (RowFields::ReadDigits(negative ? text.substr(1) : text, digits))
-        return negative ? -static_cast<double>(digits) : static_cast<double>(digits);
+    const std::string_view unsigned_ = negative ? text.substr(1) : text;
+    const std::size_t point = unsigned_.find('.');
+    std::uint32_t whole = 0;
+    std::uint32_t part = 0;
+    if (point == std::string_view::npos) {
+        if (RowFields::ReadDigits(unsigned_, whole))
+            return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+    } else if (unsigned_.size() <= 16 && RowFields::ReadDigits(unsigned_.substr(0, point), whole) &&
+               RowFields::ReadDigits(unsigned_.substr(point + 1), part)) {
+        static constexpr double Powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+        const double scale = Powers[unsigned_.size() - point - 1];
+        const double value = (static_cast<double>(whole) * scale + static_cast<double>(part)) / scale;
+        return negative ? -value : value;
+    }
     return NumberConversion::ToDouble(text).value_or(NotANumber);
 }
 
@@ -63,6 +76,73 @@ std::shared_ptr<const std::vector<double>> CLap::GetChannelValues(std::string_vi
         values->shrink_to_fit();
     valueCache_.emplace(std::move(key), values);
     return values;
+}
+
+void CLap::ReadChannels(const std::vector<std::string>& names) const {
+    if (lapStartRow_ < 0 || static_cast<std::size_t>(lapStartRow_) >= rows_.size() || !channelMapping_)
+        return;
+    struct Reading {
+        std::string key;
+        int field;
+        std::shared_ptr<std::vector<double>> values;
+    };
+    std::vector<Reading> readings;
+    for (const std::string& name : names) {
+        std::string key = AsciiText::Folded(name);
+        const std::optional<int> field = ChannelField(*channelMapping_, name);
+        const bool known = valueCache_.contains(key) ||
+                           std::any_of(readings.begin(), readings.end(),
+                                       [&key](const Reading& reading) { return reading.key == key; });
+        if (field && !known)
+            readings.push_back({std::move(key), *field, std::make_shared<std::vector<double>>()});
+    }
+    if (readings.size() < 2)
+        return; // one channel reads as fast on its own
+    const std::size_t rows = rows_.size() - static_cast<std::size_t>(lapStartRow_);
+    for (Reading& reading : readings)
+        reading.values->reserve(rows);
+    // The readings by field, so that a short row's fields are cut once, in order.
+    std::sort(readings.begin(), readings.end(),
+              [](const Reading& a, const Reading& b) { return a.field < b.field; });
+    const auto take = [](Reading& reading, std::string_view value) {
+        if (!value.empty())
+            reading.values->push_back(ValueOf(value));
+    };
+    for (auto row = rows_.IteratorAt(static_cast<std::size_t>(lapStartRow_)); row != rows_.end(); ++row) {
+        const std::string_view text = *row;
+        if (text.empty())
+            continue;
+        if (text.size() > 64) {
+            for (Reading& reading : readings)
+                take(reading, RowFields::Field(text, reading.field));
+            continue;
+        }
+        // One mask of the row's spaces gives every field.
+        std::uint64_t spaces = RowFields::SpaceMask(text.data(), text.size());
+        std::size_t start = 0;
+        int field = 0;
+        for (Reading& reading : readings) {
+            while (field < reading.field && spaces != 0) {
+                start = static_cast<std::size_t>(std::countr_zero(spaces)) + 1;
+                spaces &= spaces - 1;
+                ++field;
+            }
+            if (field < reading.field) {
+                take(reading, {}); // the row is too short
+                continue;
+            }
+            const std::size_t end = spaces ? static_cast<std::size_t>(std::countr_zero(spaces)) : text.size();
+            take(reading, text.substr(start, end - start));
+        }
+    }
+    for (Reading& reading : readings) {
+        std::vector<double>& values = *reading.values;
+        if (values.empty())
+            values.push_back(NotANumber); // GetChannel's one empty slot
+        if (values.capacity() - values.size() > values.size() / 8)
+            values.shrink_to_fit();
+        valueCache_.emplace(std::move(reading.key), std::move(reading.values));
+    }
 }
 
 std::optional<int> CLap::StampField() const {

@@ -56,6 +56,10 @@ public:
     // GetChannel's values read as numbers (NaN for a text that is not one), kept for the next
     // call: charts redraw every lap on every change, and a lap's rows never change.
     std::shared_ptr<const std::vector<double>> GetChannelValues(std::string_view name) const;
+    // Reads the values of every named channel not read yet in one walk over the rows, for the
+    // calls of GetChannelValues that follow: a whole session's rows are walked once, not once a
+    // channel.
+    void ReadChannels(const std::vector<std::string>& names) const;
     // The time of each of GetChannelValues' values: seconds since the lap began, read from the
     // lap's own time stamps (milliseconds) and counted so that a lap's first sample lies one
     // sample interval after its start (at 10 samples a second: 0.1, 0.2, 0.3 ...). A row without

@@ -1,5 +1,5 @@
 #include "diagnostics/MDebug.h"
-#include "dialogs/CListBox.h"
+#include "dialogs/CRowList.h"
 #include "dialogs/frmLapsStartRow.h"
 #include "graphs/CChartControl.h"
 #include "platform/Twips.h"
@@ -8,6 +8,8 @@
 #include "support/ModalAnswer.h"
 
 #include <QtTest>
+
+#include <algorithm>
 
 #include <QGroupBox>
 #include <QLabel>
@@ -25,12 +27,15 @@ struct Session {
     std::shared_ptr<CLap> lap = std::make_shared<CLap>();
     LapCollection laps;
 
-    explicit Session(int samples, bool withRpm = true) {
+    // `withoutRpm` samples have no RPM value (all of them when `withRpm` is false).
+    explicit Session(int samples, bool withRpm = true, const std::vector<int>& withoutRpm = {}) {
         std::vector<std::string> rows{"Profile: test", "Logged by test", "RPM Milliseconds"};
         rows.reserve(static_cast<std::size_t>(samples + DataStartRow));
-        for (int k = 0; k < samples; ++k)
-            rows.push_back((withRpm ? std::to_string(1000 + k) : std::string()) + " " +
-                           std::to_string(100 * k));
+        for (int k = 0; k < samples; ++k) {
+            const bool rpm =
+                withRpm && std::find(withoutRpm.begin(), withoutRpm.end(), k) == withoutRpm.end();
+            rows.push_back((rpm ? std::to_string(1000 + k) : std::string()) + " " + std::to_string(100 * k));
+        }
         auto map = std::make_shared<ChannelMap>();
         map->Add("0", "RPM");
         map->Add("1", "Milliseconds");
@@ -41,7 +46,7 @@ struct Session {
     }
 };
 
-QList<int> Selection(const CListBox* list) {
+QList<int> Selection(const CRowList* list) {
     QList<int> rows;
     for (const int row : list->SelectedPositions())
         rows << row;
@@ -49,7 +54,7 @@ QList<int> Selection(const CListBox* list) {
 }
 
 // A press of the user on a list entry (brought into view first, without putting it at the top).
-void PressEntry(CListBox* list, int row, Qt::MouseButton button = Qt::LeftButton) {
+void PressEntry(CRowList* list, int row, Qt::MouseButton button = Qt::LeftButton) {
     list->scrollToItem(list->item(row), QAbstractItemView::PositionAtCenter);
     const QPoint centre = list->visualItemRect(list->item(row)).center();
     QTest::mousePress(list->viewport(), button, Qt::NoModifier, centre);
@@ -108,7 +113,7 @@ private slots:
             QCOMPARE(shown.cmdCancel->text(), QString("Cancel"));
             QCOMPARE(shown.ChartChannels(), std::vector<std::string>{"RPM"});
 
-            CListBox* list = shown.lstSelectStartRow;
+            CRowList* list = shown.lstSelectStartRow;
             QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
             QCOMPARE(list->ListCount(), 400);
             QCOMPARE(list->List(0), std::string("0 - 1000"));
@@ -166,7 +171,7 @@ private slots:
         frmLapsStartRow dialog;
         const std::optional<std::int32_t> row =
             Open(dialog, session.laps, DataStartRow + offset, [&](frmLapsStartRow& shown) {
-                CListBox* list = shown.lstSelectStartRow;
+                CRowList* list = shown.lstSelectStartRow;
                 if (selected < 0) {
                     QVERIFY(Selection(list).isEmpty());
                 } else {
@@ -187,7 +192,7 @@ private slots:
         Session session(400);
         frmLapsStartRow dialog;
         Open(dialog, session.laps, DataStartRow + 200, [](frmLapsStartRow& shown) {
-            CListBox* list = shown.lstSelectStartRow;
+            CRowList* list = shown.lstSelectStartRow;
             ClickChartPoint(shown, 51);
             QCOMPARE(Selection(list), QList<int>{50});
             QCOMPARE(list->TopIndex(), 50);
@@ -226,7 +231,7 @@ private slots:
         Session session(400);
         frmLapsStartRow dialog;
         Open(dialog, session.laps, DataStartRow, [&](frmLapsStartRow& shown) {
-            CListBox* list = shown.lstSelectStartRow;
+            CRowList* list = shown.lstSelectStartRow;
             CChartControl* chart = shown.MSChart1;
             chart->AllowSelections(false);
             PressEntry(list, 50, button);
@@ -250,7 +255,7 @@ private slots:
         Session session(400);
         frmLapsStartRow dialog;
         Open(dialog, session.laps, DataStartRow + 5, [](frmLapsStartRow& shown) {
-            CListBox* list = shown.lstSelectStartRow;
+            CRowList* list = shown.lstSelectStartRow;
             list->setFocus();
             QTest::keyClick(list, Qt::Key_Down);
             QTest::keyClick(list, Qt::Key_PageDown);
@@ -325,28 +330,46 @@ private slots:
         QCOMPARE(row, std::optional<std::int32_t>(DataStartRow + 500));
     }
 
-    // More RPM values than a chart holds: the chart stays empty and says why on the debug
-    // channel; the list has every row and saving still works.
-    void sessionLongerThanTheChart() {
+    // More RPM values than 16-bit row numbers reach: chart and list both hold every row, and a
+    // press on a row far down highlights its point.
+    void sessionLongerThanSixteenBitRows() {
         MDebug::Capture capture;
         Session session(40000);
         frmLapsStartRow dialog;
         const std::optional<std::int32_t> row =
             Open(dialog, session.laps, DataStartRow + 35000, [](frmLapsStartRow& shown) {
-                CListBox* list = shown.lstSelectStartRow;
+                CRowList* list = shown.lstSelectStartRow;
                 QCOMPARE(list->ListCount(), 40000);
                 QCOMPARE(list->List(39999), std::string("39999 - 40999"));
                 QCOMPARE(Selection(list), QList<int>{35000});
-                QCOMPARE(shown.MSChart1->RowCount(), 1);
+                QCOMPARE(shown.MSChart1->RowCount(), 40000);
                 PressEntry(list, 39000);
                 QCOMPARE(Selection(list), QList<int>{39000});
-                QCOMPARE(shown.MSChart1->SelectedDataPoint(), 0);
+                QCOMPARE(shown.MSChart1->SelectedDataPoint(), 39001);
                 shown.cmdSaveLapsStart->click();
             });
         QCOMPARE(row, std::optional<std::int32_t>(DataStartRow + 39000));
-        QVERIFY(capture.Has(MDebug::Channel::Debug, "frmLapsStartRow::UpdateGraphDisplay- "));
+        QVERIFY(!capture.Has(MDebug::Channel::Debug, "frmLapsStartRow::UpdateGraphDisplay- "));
         QVERIFY(!capture.Has(MDebug::Channel::Error, ""));
         QCOMPARE(session.lap->LapStartRow(), DataStartRow + 35000);
+    }
+
+    // Rows without an RPM value are left out of list and chart alike; the entries after them
+    // show their own rows' values.
+    void rowsWithoutRpmAreLeftOut() {
+        Session session(10, true, {3, 4, 8});
+        frmLapsStartRow dialog;
+        Open(dialog, session.laps, DataStartRow, [](frmLapsStartRow& shown) {
+            CRowList* list = shown.lstSelectStartRow;
+            QCOMPARE(list->ListCount(), 7);
+            QCOMPARE(list->List(2), std::string("2 - 1002"));
+            QCOMPARE(list->List(3), std::string("3 - 1005"));
+            QCOMPARE(list->List(6), std::string("6 - 1009"));
+            QCOMPARE(shown.MSChart1->RowCount(), 7);
+            shown.MSChart1->Row(4);
+            shown.MSChart1->Column(1);
+            QCOMPARE(shown.MSChart1->Data(), std::optional<double>(1005));
+        });
     }
 
     // No lap 0: the failure is reported and the (empty) dialog is still shown.
@@ -402,7 +425,7 @@ private slots:
             auto twipsX = [](int pixels) { return Twips::FromPixelsX(pixels); };
             auto twipsY = [](int pixels) { return Twips::FromPixelsY(pixels); };
             QGroupBox* frame = shown.frameDataList;
-            CListBox* list = shown.lstSelectStartRow;
+            CRowList* list = shown.lstSelectStartRow;
             QPushButton* cancel = shown.cmdCancel;
             CChartControl* chart = shown.MSChart1;
 

@@ -46,7 +46,9 @@ void Screenshot(QWidget& window, const char* name) {
     window.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QString::fromLatin1(name));
 }
 
-void ClickEntry(CListBox& list, int index, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+// A list box or a row list.
+template <typename List>
+void ClickEntry(List& list, int index, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     list.scrollToItem(list.item(index));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers,
                       list.visualItemRect(list.item(index)).center());

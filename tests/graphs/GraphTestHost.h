@@ -26,8 +26,9 @@ public:
 };
 
 // A lap of `samples` rows "RPM Speed GForceX*100 GForceY*100 Milliseconds" whose RPM in row k
-// is base + k and Speed is k.
-inline std::shared_ptr<CLap> MakeLap(int session, int lapNumber, int samples, int base = 1000) {
+// is base + k and Speed is k, logged every `stepMs` milliseconds (10 a second by default).
+inline std::shared_ptr<CLap> MakeLap(int session, int lapNumber, int samples, int base = 1000,
+                                     int stepMs = 100) {
     auto map = std::make_shared<ChannelMap>();
     const char* names[] = {"RPM", "Speed", "GForceX*100", "GForceY*100", "Milliseconds"};
     for (int i = 0; i < 5; ++i)
@@ -36,7 +37,7 @@ inline std::shared_ptr<CLap> MakeLap(int session, int lapNumber, int samples, in
     for (int k = 1; k <= samples; ++k)
         rows.push_back(std::to_string(base + k) + " " + std::to_string(k) + " " +
                        std::to_string(k % 50 - 25) + " " + std::to_string(25 - k % 50) + " " +
-                       std::to_string(k * 100));
+                       std::to_string(k * stepMs));
     auto lap = std::make_shared<CLap>();
     lap->ChannelMapping(map);
     lap->SessionNumber(static_cast<std::int16_t>(session));

@@ -55,14 +55,15 @@ private slots:
         QTest::newRow("unreadable first lap ends the plan")
             << std::vector<LapRows>{Unreadable(), Rows(5)} << 1 << 1 << 0 << ""
             << "Subscript out of range";
-        QTest::newRow("too many rows in a later lap")
-            << std::vector<LapRows>{Rows(5), Rows(32768)} << 1 << 5 << 1 << "1.1>1"
+        // Rows have no limit: a lap of a whole session is drawn whole.
+        QTest::newRow("a later lap past 16-bit rows")
+            << std::vector<LapRows>{Rows(5), Rows(32768)} << 1 << 32768 << 2 << "1.1>1 2.1>2"
             << "";
-        QTest::newRow("too many rows in the first lap")
-            << std::vector<LapRows>{Rows(32768)} << 1 << 1 << 0 << ""
-            << "Overflow: row count";
-        QTest::newRow("rows at the limit") << std::vector<LapRows>{Rows(32767)} << 1 << 32767 << 1 << "1.1>1"
-                                           << "";
+        QTest::newRow("a whole session's rows")
+            << std::vector<LapRows>{Rows(6400000)} << 1 << 6400000 << 1 << "1.1>1"
+            << "";
+        QTest::newRow("32767 rows") << std::vector<LapRows>{Rows(32767)} << 1 << 32767 << 1 << "1.1>1"
+                                    << "";
     }
     void plan() {
         QFETCH(std::vector<LapRows>, laps);
@@ -75,7 +76,7 @@ private slots:
         QCOMPARE(QString::fromStdString(plan.failure), failure);
         QCOMPARE(Describe(plan), columns);
         if (failure.isEmpty()) {
-            QCOMPARE(plan.rowCount, rowCount);
+            QCOMPARE(plan.rowCount, std::size_t(rowCount));
             QCOMPARE(plan.columnCount, columnCount);
         }
     }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QtTest>
 #include <cmath>
+#include <qcustomplot.h>
 
 namespace {
 
@@ -171,6 +172,70 @@ private slots:
         Chart().Refresh();
         QCOMPARE(Chart().SeriesCount(), series);
         QVERIFY(!Chart().grab().isNull());
+    }
+
+    // Samples stand at their times from the lap's time stamps: at 10 a second exactly where rows
+    // stood (0.1, 0.2 ...), at 1,000 a second a 14.85 s lap ends at 14.85 s. The Seconds box
+    // shows the same time as the axis.
+    void timeAxisFromTheTimeStamps_data() {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("stepMs");
+        QTest::addColumn<double>("lastSecond");
+        QTest::addColumn<int>("decimals");
+        QTest::newRow("10 a second") << 150 << 100 << 15.0 << 1;
+        QTest::newRow("1,000 a second, a 14.85 s lap") << 14850 << 1 << 14.85 << 3;
+    }
+    void timeAxisFromTheTimeStamps() {
+        QFETCH(int, samples);
+        QFETCH(int, stepMs);
+        QFETCH(double, lastSecond);
+        QFETCH(int, decimals);
+        Graph().LoadChannelSet({"RPM"});
+        Graph().AddLap(MakeLap(1, 1, samples, 1000, stepMs));
+        CChartControl& chart = Chart();
+        chart.Refresh();
+        const QLocale locale = QLocale::system();
+        chart.Row(samples);
+        QCOMPARE(chart.RowLabel(), locale.toString(lastSecond, 'f', decimals));
+        QCOMPARE(chart.DataPointLabel(1, 1), locale.toString(stepMs / 1000.0, 'f', decimals));
+        const QCPRange shown = chart.Plot()->xAxis->range();
+        QCOMPARE(shown.lower, 0.0);
+        QVERIFY(shown.upper >= lastSecond && shown.upper < lastSecond * 1.01);
+        QCOMPARE(chart.AxisTitle(0), QStringLiteral("Seconds"));
+
+        auto* window = dynamic_cast<frmGraph*>(Graph().GraphForm());
+        int cancel = 0;
+        emit chart.PointSelected(1, samples, 0, &cancel);
+        QCOMPARE(window->txtCurrentValue->text(), locale.toString(lastSecond, 'f', decimals));
+    }
+
+    // A lap longer than 16-bit row numbers reach is drawn whole.
+    void lapOfAnyLength() {
+        Graph().LoadChannelSet({"RPM", "Speed"});
+        Graph().AddLap(MakeLap(1, 0, 100000));
+        CChartControl& chart = Chart();
+        QCOMPARE(chart.RowCount(), 100000);
+        QCOMPARE(Cell(chart, 100000, 1), std::optional<double>(101000));
+        QCOMPARE(Cell(chart, 100000, 2), std::optional<double>(100000));
+        chart.Refresh();
+        QVERIFY(!chart.grab().isNull());
+    }
+
+    // A lap's channels share its colour and differ by their dashes; laps take the palette in
+    // order, and past its end come round again with other dashes.
+    void lapColoursAndChannelDashes() {
+        Graph().LoadChannelSet({"RPM", "Speed"});
+        for (int lap = 1; lap <= 8; ++lap)
+            Graph().AddLap(MakeLap(1, lap, 20));
+        CChartControl& chart = Chart();
+        QCOMPARE(chart.SeriesColor(1), QColor(0xE6, 0x9F, 0x00));
+        QCOMPARE(chart.SeriesColor(2), chart.SeriesColor(1));
+        QVERIFY(chart.SeriesPenStyle(2) != chart.SeriesPenStyle(1));
+        QCOMPARE(chart.SeriesColor(3), QColor(0x56, 0xB4, 0xE9));
+        QCOMPARE(chart.SeriesPenStyle(3), chart.SeriesPenStyle(1));
+        QCOMPARE(chart.SeriesColor(15), chart.SeriesColor(1)); // lap 8
+        QVERIFY(chart.SeriesPenStyle(15) != chart.SeriesPenStyle(1));
+        QVERIFY(chart.SeriesPenStyle(15) != chart.SeriesPenStyle(2));
     }
 
     void secondsBoxShowsTheSelectedRow() {

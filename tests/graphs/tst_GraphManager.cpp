@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QtTest>
+#include <qcustomplot.h>
 
 namespace {
 
@@ -171,6 +172,80 @@ private slots:
         for (QMdiSubWindow* window : host->area.subWindowList())
             circles += qobject_cast<frmTractionCircle*>(window) != nullptr;
         QCOMPARE(circles, 1);
+    }
+
+    // A lap keeps its colour in every graph and the traction circle while any of them draws it,
+    // also through the clearing and redrawing that a change of selection makes; a lap drawn
+    // nowhere gives its colour back.
+    void lapColoursKeptAcrossSelection() {
+        const auto lap1 = MakeLap(1, 1, 30);
+        const auto lap2 = MakeLap(1, 2, 30);
+        const auto lap3 = MakeLap(2, 1, 30);
+        CGraph& first = manager->GetActiveGraph();
+        first.LoadChannelSet({"RPM"});
+        for (const auto& lap : {lap1, lap2, lap3})
+            first.AddLap(lap);
+        CChartControl& chart = first.GraphForm()->MSChart1();
+        const QColor colour1 = chart.SeriesColor(1);
+        const QColor colour2 = chart.SeriesColor(2);
+        const QColor colour3 = chart.SeriesColor(3);
+        QCOMPARE(QSet<QRgb>({colour1.rgb(), colour2.rgb(), colour3.rgb()}).size(), 3);
+
+        manager->CreateGraph();
+        CGraph& second = manager->GetActiveGraph();
+        second.LoadChannelSet({"Speed"});
+        second.AddLap(lap3);
+        QCOMPARE(second.GraphForm()->MSChart1().SeriesColor(1), colour3);
+        CGraph& circle = manager->GetActiveTractionCircleGraph();
+        circle.AddLap(lap2);
+        QCOMPARE(circle.GraphForm()->MSChart1().SeriesColor(1), colour2);
+
+        second.RemoveAllLaps();
+        circle.RemoveAllLaps();
+        QCoreApplication::processEvents();
+
+        // Lap 1 deselected in the first graph, the only one drawing laps now: cleared, then the
+        // other two drawn again.
+        first.RemoveAllLaps();
+        first.AddLap(lap2);
+        first.AddLap(lap3);
+        QCOMPARE(chart.SeriesColor(1), colour2);
+        QCOMPARE(chart.SeriesColor(2), colour3);
+        QCoreApplication::processEvents(); // lap 1, drawn nowhere now, gives its colour back
+        first.AddLap(MakeLap(3, 7, 30));
+        QCOMPARE(chart.SeriesColor(3), colour1);
+    }
+
+    // The traction circle plots g against g at equal scales: a circle stays round at any size.
+    void tractionCircleInG() {
+        CGraph& circle = manager->GetActiveTractionCircleGraph();
+        circle.AddLap(MakeLap(1, 1, 200));
+        circle.DisplayGraph(true);
+        CChartControl& chart = circle.GraphForm()->MSChart1();
+        QCOMPARE(chart.AxisTitle(0), QStringLiteral("Lateral g"));
+        QCOMPARE(chart.AxisTitle(1), QStringLiteral("Longitudinal g"));
+        QList<double> radii;
+        for (const ChartRing& ring : chart.ReferenceRings())
+            radii << ring.radius;
+        QCOMPARE(radii, (QList<double>{0.5, 1.0, 1.5}));
+        QCOMPARE(chart.ReferenceRings().back().label, QLocale::system().toString(1.5, 'f', 1) + " g");
+        chart.Row(1);
+        chart.Column(1);
+        QCOMPARE(chart.Data(), std::optional<double>(-0.24)); // GForceX*100 of -24: -0.24 g
+
+        for (const QSize twips : {QSize(9000, 5000), QSize(5000, 9000)}) {
+            circle.GraphFormWidth(twips.width());
+            circle.GraphFormHeight(twips.height());
+            QCoreApplication::processEvents();
+            chart.Plot()->replot();
+            const QCPAxisRect* area = chart.Plot()->axisRect();
+            const double acrossPerG = area->width() / chart.Plot()->xAxis->range().size();
+            const double upPerG = area->height() / chart.Plot()->yAxis->range().size();
+            QVERIFY2(std::abs(acrossPerG / upPerG - 1) < 0.005,
+                     qPrintable(QStringLiteral("%1 x %2 pixels per g").arg(acrossPerG).arg(upPerG)));
+            QVERIFY(chart.Plot()->xAxis->range().contains(1.5) &&
+                    chart.Plot()->yAxis->range().contains(-1.5));
+        }
     }
 
     void activationReportsTheWindowsNumber() {

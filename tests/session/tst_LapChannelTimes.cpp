@@ -1,5 +1,6 @@
 // The time of each value of a lap's channel, from the lap's own time stamps: seconds since the
 // lap began, one per value, never decreasing.
+#include "common/NumberConversion.h"
 #include "session/CLap.h"
 
 #include <QtTest>
@@ -67,6 +68,56 @@ private slots:
         for (std::size_t i = 0; i < seconds.size(); ++i)
             QVERIFY2(std::abs((*times)[i] - seconds[i]) < 1e-9,
                      qPrintable(QStringLiteral("value %1: %2").arg(i).arg((*times)[i])));
+    }
+
+    // Channels read together in one walk give what each gives read alone.
+    void channelsReadTogether() {
+        auto map = std::make_shared<ChannelMap>();
+        map->Add("0", "A");
+        map->Add("1", "B");
+        map->Add("2", "Milliseconds");
+        // Short rows, a row past 64 bytes, decimals short and long.
+        const auto rows =
+            TextLines::FromList({"H", "1 -2.5 100", " x 200", "", "4  300", "5 6",
+                                 "7 1234567.123456789 " + std::string(70, '9'), "-0.125 1.5 5"});
+        CLap together;
+        CLap alone;
+        for (CLap* lap : {&together, &alone}) {
+            lap->ChannelMapping(map);
+            lap->LapTime("1.00");
+            lap->LoadLapData(rows, 1);
+        }
+        together.ReadChannels({"A", "b", "Milliseconds", "Unknown"});
+        for (const char* channel : {"A", "B", "Milliseconds", "Unknown"}) {
+            const auto read = *together.GetChannelValues(channel);
+            const auto expected = *alone.GetChannelValues(channel);
+            QCOMPARE(read.size(), expected.size());
+            for (std::size_t i = 0; i < read.size(); ++i)
+                QVERIFY((std::isnan(read[i]) && std::isnan(expected[i])) || read[i] == expected[i]);
+        }
+        const auto b = *together.GetChannelValues("B");
+        QCOMPARE(b.size(), std::size_t(5)); // "x" is no number, the empty value no value
+        QCOMPARE(b[0], -2.5);
+        QVERIFY(std::isnan(b[1]));
+        QCOMPARE(b[2], 6.0);
+        QCOMPARE(b[3], 1234567.123456789);
+        QCOMPARE(b[4], 1.5);
+        QCOMPARE(together.GetChannelValues("A")->back(), -0.125);
+    }
+
+    // Values read without the library read as the library reads them, to the last bit.
+    void valuesReadAsTheLibraryReadsThem() {
+        const std::vector<std::string> texts{
+            "0",  "-0",  "12",  "-37", "300.5", "0.1", "-2.125", "00012.50",  "12345678.1234567", "1.",
+            ".5", "1e3", "12x", "",    "-",     "+5",  "1.2.3",  "123456789", "0.333333333333"};
+        const TextLines lines = TextLines::FromList(texts);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const double read = CLap::ValueOf(lines[i]);
+            const std::optional<double> expected = NumberConversion::ToDouble(texts[i]);
+            QVERIFY2(expected ? read == *expected && std::signbit(read) == std::signbit(*expected)
+                              : std::isnan(read),
+                     texts[i].c_str());
+        }
     }
 
     // Channels with a value in every row share one list; a start row beyond the rows gives none.
