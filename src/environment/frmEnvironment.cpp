@@ -78,6 +78,7 @@ frmEnvironment::frmEnvironment(frmEnvironmentMDI& mainWindow, SharedDialogs& dia
 }
 
 frmEnvironment::~frmEnvironment() {
+    delete statistics_.data(); // its figures come from the environment, which goes now
     clsEnvironment.reset();
 }
 

@@ -58,6 +58,8 @@ frmEnvironmentMDI::frmEnvironmentMDI(std::filesystem::path programFolder)
 }
 
 frmEnvironmentMDI::~frmEnvironmentMDI() {
+    // The area announces the windows it hides while it is destroyed; this window is gone by then.
+    disconnect(mdiArea, nullptr, this, nullptr);
     // Child windows first: the panel's unloading releases the environment and its graph windows.
     if (panel_)
         delete panel_.data();
