@@ -1,5 +1,6 @@
 #include "dialogs/frmLapsStartRow.h"
 
+#include "analysis/SessionSignal.h"
 #include "diagnostics/MDebug.h"
 #include "dialogs/CListManager.h"
 #include "dialogs/CRowList.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStringList>
+#include <QTimer>
+#include <qcustomplot.h>
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +50,7 @@ constexpr Place FramePlace{400, 840, 4440, 7000};
 // Inside the frame.
 constexpr Place ListPlace{120, 360, 2100, 6200};
 constexpr Place SavePlace{2340, 360, 1980, 495};
+constexpr Place UseDetectedPlace{2340, 960, 1980, 495};
 constexpr Place CancelPlace{2340, 6065, 1980, 495};
 // Right of the frame.
 constexpr Place ChartPlace{5040, 840, 7560, 7160};
@@ -133,6 +137,7 @@ void frmLapsStartRow::Load(QWidget& body) {
 void frmLapsStartRow::Unloaded() {
     laps_.reset();
     rowValues_.reset();
+    detectedPosition_.reset();
     SelectingFromList_ = false;
 }
 
@@ -157,6 +162,9 @@ void frmLapsStartRow::BuildControls(QWidget& body) {
     SetPlace(cmdSaveLapsStart, SavePlace);
     cmdCancel = Button(QStringLiteral("Cancel"), frameDataList);
     SetPlace(cmdCancel, CancelPlace);
+    cmdUseDetected = Button(QStringLiteral("Use Detected Row"), frameDataList);
+    SetPlace(cmdUseDetected, UseDetectedPlace);
+    cmdUseDetected->setEnabled(false);
 
     MSChart1 = new CChartControl(&body);
     SetPlace(MSChart1, ChartPlace);
@@ -184,6 +192,8 @@ void frmLapsStartRow::BuildControls(QWidget& body) {
     connect(cmdSaveLapsStart, &QPushButton::clicked, this,
             [this] { Guarded("cmdSaveLapsStart_Click", [this] { cmdSaveLapsStart_Click(); }); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdUseDetected, &QPushButton::clicked, this,
+            [this] { Guarded("cmdUseDetected_Click", [this] { cmdUseDetected_Click(); }); });
 }
 
 frmLapsStartRow::RowValues frmLapsStartRow::ReadRows(const std::shared_ptr<CLap>& lap) const {
@@ -236,6 +246,10 @@ void frmLapsStartRow::ShowLapsStartRowForm(const LapCollection& cllLaps) {
         lap->LapStartRow(StartRow_);
         UpdateGraphDisplay();
         CListManager().SelectListItem(*lstSelectStartRow, StartRowPosition());
+        detectedPosition_.reset();
+        cmdUseDetected->setEnabled(false);
+        cmdUseDetected->setToolTip(QStringLiteral("Looking for the start of lap 1 in the signal"));
+        QTimer::singleShot(0, this, [this] { Guarded("DetectStartRow", [this] { DetectStartRow(); }); });
     } catch (const std::exception& error) {
         MDebug::ErrorMessage(std::string("frmLapsStartRow::ShowLapsStartRowForm- ") + error.what());
     }
@@ -329,6 +343,88 @@ void frmLapsStartRow::cmdSaveLapsStart_Click() {
             StartRow_ = static_cast<std::int32_t>(row);
     }
     accept();
+}
+
+void frmLapsStartRow::DetectStartRow() {
+    if (!IsLoaded() || !laps_ || !rowValues_ || detectedPosition_)
+        return;
+    const std::shared_ptr<CLap>& lap = laps_->Item(1);
+    if (!lap)
+        return;
+    detectedPosition_ = -1;
+    // The signal from the data start row on, like the list; lap 1 is not tied to any row, so the
+    // detection starts it where the car first moves.
+    lap->LapStartRow(dataStartRow_);
+    const std::string channel = SessionSignal::Channel(*lap, speedChannel_);
+    const LapDetection::Detection detection = SessionSignal::Detect(*lap, speedChannel_, false);
+    std::optional<std::size_t> line;
+    if (detection.found && !detection.boundaries.empty()) {
+        const std::size_t wanted = detection.boundaries.front().row;
+        std::size_t k = 0;
+        lap->VisitChannel(channel, [&](std::size_t row, std::string_view) {
+            if (k++ == wanted)
+                line = row;
+        });
+    }
+    lap->LapStartRow(StartRow_);
+
+    const RowValues& read = *rowValues_;
+    if (line && *line >= read.firstRow) {
+        std::size_t position = *line - read.firstRow;
+        if (read.rows)
+            position = static_cast<std::size_t>(
+                std::lower_bound(read.rows->begin(), read.rows->end(), *line) - read.rows->begin());
+        if (position < static_cast<std::size_t>(lstSelectStartRow->ListCount()))
+            detectedPosition_ = static_cast<int>(position);
+    }
+    if (*detectedPosition_ < 0) {
+        cmdUseDetected->setToolTip(
+            detection.found ? QStringLiteral("The start found in the signal lies outside the listed rows.")
+                            : TextCodec::FromFileText(detection.reason));
+        return;
+    }
+    cmdUseDetected->setEnabled(true);
+    // Without a position on the track, the line itself cannot be seen in the signal: what it
+    // shows is where the car sets off.
+    cmdUseDetected->setToolTip(
+        QStringLiteral("Row %1: where the car first moves (%2). Lap 1 begins here after a standing start; "
+                       "when the car came out of the pits, it begins where the car first crosses the line.")
+            .arg(*detectedPosition_)
+            .arg(TextCodec::FromFileText(channel)));
+    MarkDetectedRow();
+}
+
+void frmLapsStartRow::MarkDetectedRow() {
+    if (!detectedPosition_ || *detectedPosition_ < 0 || !MSChart1)
+        return;
+    const std::optional<QPointF> at = MSChart1->DataPointPosition(1, *detectedPosition_ + 1);
+    QCustomPlot* plot = MSChart1->Plot();
+    if (!at || !plot)
+        return;
+    const double key = plot->xAxis->pixelToCoord(at->x());
+    if (!detectedLine_) {
+        detectedLine_ = new QCPItemStraightLine(plot);
+        detectedLine_->setPen(QPen(QColor(0xD5, 0x5E, 0x00), 2, Qt::DashLine));
+        detectedLabel_ = new QCPItemText(plot);
+        detectedLabel_->setText(QStringLiteral("Car starts moving"));
+        detectedLabel_->setColor(QColor(0xD5, 0x5E, 0x00));
+        detectedLabel_->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+        detectedLabel_->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    }
+    detectedLine_->point1->setCoords(key, 0.0);
+    detectedLine_->point2->setCoords(key, 1.0);
+    detectedLabel_->position->setCoords(key, 0.02);
+    plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+// Selects the proposed row as a click on it would; Save still decides.
+void frmLapsStartRow::cmdUseDetected_Click() {
+    if (!detectedPosition_ || *detectedPosition_ < 0 || *detectedPosition_ >= lstSelectStartRow->ListCount())
+        return;
+    lstSelectStartRow->clearSelection();
+    lstSelectStartRow->Selected(*detectedPosition_, true);
+    lstSelectStartRow->TopIndex(*detectedPosition_);
+    SelectChartPointFromList();
 }
 
 int frmLapsStartRow::StartRowPosition() const {

@@ -15,6 +15,8 @@
 
 class CChartControl;
 class CLap;
+class QCPItemStraightLine;
+class QCPItemText;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -47,6 +49,7 @@ public:
                                               const std::vector<std::string>& arsChannelNames,
                                               std::int32_t lLapsStartRow,
                                               std::int32_t lDataStartRow) override;
+    void DetectionSource(const std::string& speedChannel) override { speedChannel_ = speedChannel; }
 
     // Draws the RPM values from the data start row on against the row labels 1..n.
     void UpdateGraphDisplay();
@@ -67,7 +70,11 @@ public:
     QPointer<CRowList> lstSelectStartRow;
     QPointer<QPushButton> cmdSaveLapsStart;
     QPointer<QPushButton> cmdCancel;
+    QPointer<QPushButton> cmdUseDetected;
     QPointer<CChartControl> MSChart1;
+
+    // The list position of the row proposed from the signal, once looked for; -1 when none.
+    std::optional<int> DetectedPosition() const { return detectedPosition_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -96,6 +103,11 @@ private:
     void SelectChartPointFromList();
     void cmdSaveLapsStart_Click();
     void cmdCancel_Click() { close(); }
+    // Looks for the start of lap 1 in the signal, marks it on the chart and offers it; runs once
+    // the window shows, so a long session does not hold the window back.
+    void DetectStartRow();
+    void MarkDetectedRow();
+    void cmdUseDetected_Click();
     // The list position that stands for the start row; -1 when it has none.
     int StartRowPosition() const;
 
@@ -105,4 +117,8 @@ private:
     std::optional<LapCollection> laps_;
     std::optional<RowValues> rowValues_; // read at the last filling, while the window is loaded
     bool SelectingFromList_ = false;
+    std::string speedChannel_ = "Speed";
+    std::optional<int> detectedPosition_;
+    QPointer<QCPItemStraightLine> detectedLine_;
+    QPointer<QCPItemText> detectedLabel_;
 };

@@ -316,6 +316,7 @@ void CSession::SetLapsStartRow() {
     auto* dialog = links_.lapsStartRowDialog;
     if (!dialog)
         return;
+    dialog->DetectionSource(SpeedChannelSetting());
     if (const std::optional<std::int32_t> row =
             dialog->DisplayDialog(laps_, channelNames_, userSetLapsStartRow_, dataStartRow_))
         SaveLapsStartRow(*row);

@@ -57,6 +57,10 @@ public:
                                                       const std::vector<std::string>& channelNames,
                                                       std::int32_t lapsStartRow,
                                                       std::int32_t dataStartRow) = 0;
+    // The speed channel's name, for the start row the dialog proposes from the signal.
+    virtual void DetectionSource(const std::string& speedChannel) {
+        (void)speedChannel; // a dialog may not propose a row
+    }
 };
 
 // The dialogs and the environment that a session talks to; any of them may be absent (tests, tools).

@@ -4,12 +4,14 @@
 #include "graphs/CChartControl.h"
 #include "platform/Twips.h"
 #include "session/CLap.h"
+#include "session/CSession.h"
 #include "support/DialogHost.h"
 #include "support/ModalAnswer.h"
 
 #include <QtTest>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <QGroupBox>
 #include <QLabel>
@@ -417,6 +419,62 @@ private slots:
 
     // Every resize lays the controls out again (twips); a step that would give a negative size
     // is skipped and the others still run.
+    // The row proposed from the signal is where the car first moves (a sample session drives out
+    // of the pits from line 87, 1-based, and crosses the line at line 109): it is marked on the
+    // chart, "Use Detected Row" selects it, and only Save keeps it. A car that never moves gets
+    // no proposal, and the button says why.
+    void proposesTheRowWhereTheCarSetsOff() {
+        CSession session;
+        session.SourcePath(std::filesystem::path(KORVANE_SAMPLES_DIR) / "Practice1.CDR");
+        QVERIFY(session.ReadSource(""));
+        auto whole = std::make_shared<CLap>();
+        whole->ChannelMapping(session.Channels());
+        whole->ChannelTimestamp(session.ChannelTimestamp());
+        whole->LoadLapData(session.Lines(), DataStartRow);
+        LapCollection laps;
+        laps.Add(whole, "0");
+
+        frmLapsStartRow dialog;
+        dialog.DetectionSource("Speed");
+        int proposed = -1;
+        const auto saved = Open(dialog, laps, 108, [&proposed](frmLapsStartRow& shown) {
+            QTRY_VERIFY(shown.cmdUseDetected->isEnabled());
+            QCOMPARE(Selection(shown.lstSelectStartRow), QList<int>{108 - DataStartRow}); // until used
+            proposed = *shown.DetectedPosition();
+            QVERIFY(shown.cmdUseDetected->toolTip().startsWith(QString("Row %1: ").arg(proposed)));
+            QCustomPlot* plot = shown.MSChart1->Plot();
+            bool marked = false;
+            for (int i = 0; i < plot->itemCount(); ++i)
+                if (auto* line = qobject_cast<QCPItemStraightLine*>(plot->item(i)))
+                    marked = std::abs(line->point1->coords().x() - (proposed + 1)) < 0.5;
+            QVERIFY(marked);
+            shown.cmdUseDetected->click();
+            QCOMPARE(Selection(shown.lstSelectStartRow), QList<int>{proposed});
+            QCOMPARE(shown.MSChart1->SelectedDataPoint(), proposed + 1);
+            shown.cmdSaveLapsStart->click();
+        });
+        // Line 87 (1-based) is line index 86; a start within half a second of it.
+        QVERIFY2(proposed + DataStartRow >= 86 && proposed + DataStartRow <= 91,
+                 qPrintable(QString::number(proposed)));
+        QCOMPARE(saved, std::optional<std::int32_t>(proposed + DataStartRow));
+
+        auto standing = std::make_shared<CLap>();
+        standing->ChannelMapping(session.Channels());
+        standing->ChannelTimestamp(session.ChannelTimestamp());
+        std::vector<std::string> rows{"a", "b", "c"};
+        for (int row = 0; row < 2000; ++row)
+            rows.push_back("0 0 0 0.0 0 0 " + std::to_string(row * 100));
+        standing->LoadLapData(TextLines::FromList(rows), DataStartRow);
+        LapCollection still;
+        still.Add(standing, "0");
+        frmLapsStartRow none;
+        Open(none, still, DataStartRow, [](frmLapsStartRow& shown) {
+            QTRY_VERIFY(shown.DetectedPosition().has_value());
+            QVERIFY(!shown.cmdUseDetected->isEnabled());
+            QVERIFY(shown.cmdUseDetected->toolTip().contains("never moves"));
+        });
+    }
+
     void resizeLaysOutTheControls() {
         Session session(100);
         frmLapsStartRow dialog;
