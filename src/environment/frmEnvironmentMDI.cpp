@@ -5,6 +5,7 @@
 #include "diagnostics/MDebug.h"
 #include "diagnostics/UserMessages.h"
 #include "environment/CEnvironment.h"
+#include "environment/ChartExportCommands.h"
 #include "environment/frmEnvironment.h"
 #include "environment/frmLapStatistics.h"
 #include "graphs/CGraphManager.h"
@@ -108,6 +109,9 @@ void frmEnvironmentMDI::CreateActions() {
     mnuLoadSession->setShortcut(QKeySequence::Open);
     mnuSaveAs = action(QStringLiteral("Save As..."), "mnuSaveAs");
     mnuExportData = action(QStringLiteral("Export &Data..."), "mnuExportData");
+    mnuExportChart = action(QStringLiteral("Export &Chart..."), "mnuExportChart");
+    mnuCopyChart = action(QStringLiteral("&Copy Chart"), "mnuCopyChart");
+    mnuCopyChart->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     mnuLapStatistics = action(QStringLiteral("Lap &Statistics"), "mnuLapStatistics");
     mnuExit = action(QStringLiteral("E&xit"), "mnuExit");
     mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -190,11 +194,18 @@ void frmEnvironmentMDI::CreateActions() {
     connect(mnuLapStatistics, &QAction::triggered, this,
             [this] { WithPanel([](frmEnvironment& p) { p.ShowLapStatistics(); }); });
     connect(mnuExportData, &QAction::triggered, this, [this] { ExportData(); });
-    // Export Data writes what the active window shows: only some windows have data to write.
-    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-        mnuExportData->setEnabled(dynamic_cast<frmLapStatistics*>(window) != nullptr);
+    connect(mnuExportChart, &QAction::triggered, this, [this] {
+        if (IGraphWindow* window = ActiveChartWindow())
+            ChartExportCommands::ExportChart(this, *window, ExportFolder());
     });
-    mnuExportData->setEnabled(false);
+    connect(mnuCopyChart, &QAction::triggered, this, [this] {
+        if (IGraphWindow* window = ActiveChartWindow())
+            ChartExportCommands::CopyChart(*window);
+    });
+    // The export commands work on the active window: only some windows have a chart or data.
+    connect(mdiArea, &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow* window) { EnableWindowCommands(window); });
+    EnableWindowCommands(nullptr);
     // Each child window's own menu closes it with Ctrl+W too, the panel's included; that would
     // make the key ambiguous, and closing the panel ends the environment. Ctrl+F4 stays theirs.
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this] {
@@ -217,9 +228,13 @@ void frmEnvironmentMDI::CreateMenus() {
     mnuFile->addAction(mnuLoadSession);
     mnuFile->addSeparator();
     mnuFile->addAction(mnuSaveAs);
+    mnuFile->addAction(mnuExportChart);
     mnuFile->addAction(mnuExportData);
     mnuFile->addSeparator();
     mnuFile->addAction(mnuExit);
+
+    mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    mnuEdit->addAction(mnuCopyChart);
 
     mnuView = menuBar()->addMenu(QStringLiteral("&View"));
     mnuEnvironment = mnuView->addMenu(QStringLiteral("&Environment"));
@@ -255,12 +270,42 @@ void frmEnvironmentMDI::CreateMenus() {
     mnuHelp->addAction(mnuAbout);
 }
 
+IGraphWindow* frmEnvironmentMDI::ActiveChartWindow() const {
+    return dynamic_cast<IGraphWindow*>(mdiArea->activeSubWindow());
+}
+
+const CGraph* frmEnvironmentMDI::ActiveChartGraph() const {
+    IGraphWindow* window = ActiveChartWindow();
+    if (!window || !panel_)
+        return nullptr;
+    const CGraphManager& manager = panel_->clsEnvironment->GraphManager();
+    for (const auto* graphs : {&manager.GraphCollection(), &manager.TractionCircleCollection()})
+        for (const auto& graph : *graphs)
+            if (graph && graph->GraphForm() == window)
+                return graph.get();
+    return nullptr;
+}
+
+QString frmEnvironmentMDI::ExportFolder() const {
+    return panel_ ? TextCodec::FromPathBytes(panel_->clsEnvironment->SourcePath()) : QString();
+}
+
+void frmEnvironmentMDI::EnableWindowCommands(QMdiSubWindow* active) {
+    const bool chart = dynamic_cast<IGraphWindow*>(active) != nullptr;
+    mnuExportChart->setEnabled(chart);
+    mnuCopyChart->setEnabled(chart);
+    mnuExportData->setEnabled(chart || dynamic_cast<frmLapStatistics*>(active) != nullptr);
+}
+
 void frmEnvironmentMDI::ExportData() {
+    if (const CGraph* graph = ActiveChartGraph()) {
+        ChartExportCommands::ExportData(this, *graph, ExportFolder());
+        return;
+    }
     auto* statistics = dynamic_cast<frmLapStatistics*>(mdiArea->activeSubWindow());
     if (!statistics)
         return;
-    const QString folder =
-        panel_ ? TextCodec::FromPathBytes(panel_->clsEnvironment->SourcePath()) : QString();
+    const QString folder = ExportFolder();
     const QString chosen =
         Platform::GetSaveFileName(this, QStringLiteral("Export Data"), QStringLiteral("CSV files (*.csv)"),
                                   folder.isEmpty() ? QStringLiteral("Lap statistics.csv")

@@ -11,8 +11,11 @@
 #include <memory>
 #include <vector>
 
+class CGraph;
+class IGraphWindow;
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 
 // The status bar along the main window's bottom edge: a row of panels, each sized to its
@@ -51,8 +54,11 @@ public:
     QAction* mnuLoadSession;
     QAction* mnuSaveAs;
     QAction* mnuExportData;
+    QAction* mnuExportChart;
     QAction* mnuLapStatistics;
     QAction* mnuExit;
+    QMenu* mnuEdit;
+    QAction* mnuCopyChart;
     QMenu* mnuView;
     QMenu* mnuEnvironment;
     QAction* mnuEnvironmentShow;
@@ -104,6 +110,13 @@ private:
     void CloseActiveChartWindow();
     // File ▸ Export Data…: what the active window shows, as CSV.
     void ExportData();
+    // The active chart window and its graph; null when the active window is no chart.
+    IGraphWindow* ActiveChartWindow() const;
+    const CGraph* ActiveChartGraph() const;
+    // The source folder, where exports are suggested.
+    QString ExportFolder() const;
+    // Enables the commands that need a certain kind of active window.
+    void EnableWindowCommands(QMdiSubWindow* active);
     // Runs a command that needs the environment, showing the panel first when it is closed.
     template <typename Command> void WithPanel(Command&& command);
 

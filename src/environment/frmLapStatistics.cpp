@@ -1,5 +1,8 @@
 #include "environment/frmLapStatistics.h"
 
+#include "common/CsvText.h"
+
+#include "platform/SavedFile.h"
 #include "platform/TextCodec.h"
 
 #include <QApplication>
@@ -7,7 +10,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,18 +33,6 @@ public:
 };
 
 constexpr int RowIndexRole = Qt::UserRole + 1; // the row of the gathered table, on column 0
-
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
 
 } // namespace
 
@@ -138,7 +128,7 @@ void frmLapStatistics::RefreshNow() {
 }
 
 std::string frmLapStatistics::Text(const std::vector<int>& rows, char separator, bool quote) const {
-    const auto field = [quote](const std::string& text) { return quote ? CsvField(text) : text; };
+    const auto field = [quote](const std::string& text) { return quote ? CsvText::Field(text) : text; };
     std::string text;
     const std::vector<std::string> captions = table_.Captions();
     for (std::size_t c = 0; c < captions.size(); ++c)
@@ -166,10 +156,5 @@ std::optional<std::string> frmLapStatistics::ExportCsv(const std::filesystem::pa
     for (int i = 0; i < tblLaps->rowCount(); ++i)
         rows[static_cast<std::size_t>(i)] = i;
     const std::string text = Text(rows, ',', true);
-    QSaveFile file(TextCodec::FromPath(path));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-        !file.commit())
-        return TextCodec::ToFileText(file.errorString());
-    return std::nullopt;
+    return SavedFile::Write(path, text);
 }

@@ -89,13 +89,15 @@ public:
     void PositionGraph(std::int16_t iTop, std::int16_t iLeft);
     void SetCaption(const QString& sCaption);
 
+    // A series' legend text: "Session: s - Lap: l", then " - channel" when the legend shows channels.
+    QString ColumnLabelFor(const CLap& lap, const QString& channel) const;
+
 private:
     IGraphWindow& Form() const;
     void ApplyChartSettings();
     // Gives every drawn series its lap's colour and its channel's dashes.
     void PaintSeries(CChartControl& chart, const std::vector<int>& columns) const;
     std::string FirstChannel() const;
-    QString ColumnLabelFor(const CLap& lap, const QString& channel) const;
 
     LapList laps_;
     QStringList channels_;                  // for display

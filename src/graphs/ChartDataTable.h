@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+class CGraph;
+
+// What a graph draws, as CSV: the time first (seconds since each lap began, as the chart places
+// the samples), then one column per series in the chart's order, headed by its legend text. The
+// values are the session file's own texts, untouched; a cell stays empty where a lap has no
+// sample at that time. Rows follow each other in time, every time any series has once.
+namespace ChartDataTable {
+
+std::string Csv(const CGraph& graph);
+
+} // namespace ChartDataTable
