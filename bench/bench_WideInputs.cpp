@@ -5,19 +5,37 @@
 //     CAppSettings::ReadSettings.
 // Both files are generated in a temporary folder and read once before timing (page cache).
 // KORVANE_BENCH_CHANNELS sets the number of channels (100000 by default).
+//
+// Names lines that are large rather than long, one load in a fresh process (peak memory is the
+// process's, so each shape needs its own run):
+//   bench_WideInputs --fresh one-name MB [--environment]
+//       a names line of one channel name of MB megabytes (2^20 bytes), then 20 rows
+//   bench_WideInputs --fresh short-names COUNT [--environment]
+//       a names line of COUNT names "c0" "c1" ..., then the 9 rows a session needs at least
+// Each prints the file size, the wall-clock time of CSession::LoadSource, the peak resident size
+// as a multiple of the file, and what the load added beyond the file's own bytes per channel.
+// Without --environment the load is the one a read on another thread makes (no list of all
+// channels); with it the names also go into the environment's list of all channels, which keeps
+// its own copy of each name new to it.
 
 #include "session/CSession.h"
 #include "settings/CAppSettings.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -111,9 +129,130 @@ void BM_ReadSettingsOfManyDisplayChannels(benchmark::State& state, const fs::pat
     state.counters["file_MB"] = static_cast<double>(fs::file_size(path)) / 1e6;
 }
 
+double PeakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) * 1024.0; // kilobytes on Linux
+}
+
+// Written in small pieces, so that making the file costs the process no memory of its size.
+class StreamedFile {
+public:
+    explicit StreamedFile(const fs::path& path) : out_(path, std::ios::binary | std::ios::trunc) {}
+    void Put(std::string_view text) {
+        piece_ += text;
+        if (piece_.size() >= (1u << 16))
+            Flush();
+    }
+    void Repeat(char c, std::size_t count) {
+        while (count > 0) {
+            const std::size_t now = std::min<std::size_t>(count, 1u << 16);
+            Put(std::string(now, c));
+            count -= now;
+        }
+    }
+    void Close() {
+        Flush();
+        out_.close();
+        if (!out_) {
+            std::perror("writing the session");
+            std::exit(1);
+        }
+    }
+
+private:
+    void Flush() {
+        out_.write(piece_.data(), static_cast<std::streamsize>(piece_.size()));
+        piece_.clear();
+    }
+    std::ofstream out_;
+    std::string piece_;
+};
+
+// A session whose names line is large: one name of `size` bytes, or `size` short names.
+fs::path LargeNamesSession(const std::string& shape, std::size_t size) {
+    const fs::path path = folder / ("Names-" + shape + ".CDR");
+    StreamedFile out(path);
+    out.Put("Profile: wide\r\nLogged\r\n");
+    if (shape == "one-name") {
+        out.Repeat('N', size);
+        out.Put("\r\n");
+        for (int row = 0; row < 20; ++row)
+            out.Put(std::to_string(row * 100) + "\r\n");
+    } else {
+        for (std::size_t c = 0; c < size; ++c) {
+            out.Put("c");
+            out.Put(std::to_string(c));
+            out.Put(c + 1 < size ? " " : "\r\n");
+        }
+        for (int row = 0; row < 9; ++row) {
+            for (std::size_t c = 0; c + 1 < size; ++c)
+                out.Put("1 ");
+            out.Put(std::to_string(row * 100) + "\r\n");
+        }
+    }
+    out.Put("[Korvane]\r\nLapTimes=0.50 0.50 \r\nLapsStartRow=1\r\n");
+    out.Close();
+    return path;
+}
+
+int FreshLoadOfLargeNames(const std::string& shape, std::size_t size, bool withEnvironment) {
+    const fs::path path = LargeNamesSession(shape, size);
+    const auto fileBytes = static_cast<double>(fs::file_size(path));
+    {
+        std::ifstream warm(path, std::ios::binary); // into the page cache, not into this process
+        std::vector<char> buffer(1 << 20);
+        while (warm.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || warm.gcount() > 0) {
+        }
+    }
+    const double before = PeakResidentBytes();
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t channelCount = 0;
+    {
+        Environment environment;
+        CSession session(SessionLinks{withEnvironment ? &environment : nullptr, nullptr, nullptr});
+        session.SourcePath(path.string());
+        session.SessionNumber(1);
+        if (!session.LoadSource()) {
+            std::fprintf(stderr, "the session did not load\n");
+            return 1;
+        }
+        channelCount = session.Channels()->Count();
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double peak = PeakResidentBytes();
+    std::printf(
+        "fresh process, %s %zu%s, %s: file %.1f MB, %zu channels, LoadSource %.1f ms, peak RSS %.1f MB "
+        "(%.3f x file; %.1f MB before loading: the load took %.3f x file, %.0f bytes a channel beyond "
+        "the file)\n",
+        shape.c_str(), size, shape == "one-name" ? " bytes" : "",
+        withEnvironment ? "with an environment" : "without an environment", fileBytes / 1e6, channelCount,
+        elapsed.count() * 1e3, peak / 1e6, peak / fileBytes, before / 1e6, (peak - before) / fileBytes,
+        (peak - before - fileBytes) / static_cast<double>(channelCount));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 4 && std::strcmp(argv[1], "--fresh") == 0) {
+        const std::string shape = argv[2];
+        const long long amount = std::atoll(argv[3]);
+        if ((shape != "one-name" && shape != "short-names") || amount <= 0) {
+            std::fprintf(stderr, "usage: %s --fresh one-name MB | short-names COUNT [--environment]\n",
+                         argv[0]);
+            return 2;
+        }
+        const bool withEnvironment = argc >= 5 && std::strcmp(argv[4], "--environment") == 0;
+        folder = fs::temp_directory_path() / ("korvane-bench-names-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        const std::size_t size =
+            shape == "one-name" ? static_cast<std::size_t>(amount) << 20 : static_cast<std::size_t>(amount);
+        const int result = FreshLoadOfLargeNames(shape, size, withEnvironment);
+        std::error_code error;
+        fs::remove_all(folder, error);
+        return result;
+    }
     if (const char* given = std::getenv("KORVANE_BENCH_CHANNELS"); given && *given)
         channels = std::max(1, std::atoi(given));
     folder = fs::temp_directory_path() / ("korvane-bench-wide-" + std::to_string(getpid()));

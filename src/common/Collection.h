@@ -1,30 +1,49 @@
 #pragma once
 
-#include "common/AsciiText.h"
 #include "common/Excerpt.h"
+#include "common/FoldedKey.h"
 #include "common/PageBuffer.h"
+#include "common/SharedText.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+// How a collection holds its keys: each a string of its own (the usual), or as views into shared
+// bytes (a session's channel map, whose keys are the names in the file's names line: a name costs
+// no copy, however long it is, and a key sixteen bytes).
+struct OwnedKeys {};
+struct SharedKeys {};
 
 // The ordered collection that sessions, laps, channel maps, channel names and graphs live in.
 // Positions count from 1; an item may carry a text key, matched regardless of letter case;
 // adding under a key already present fails; removing an item moves the later ones down by one.
 // Objects are held as shared references (T = std::shared_ptr<X>); texts are held as values.
 //
-// Keys are found through a hash index over their case-folded bytes, so a names line of a million
-// channels or a settings value of a hundred thousand names builds in linear time. Letter case is
-// folded for ASCII only, as the profile functions fold it: the texts are bytes in no known code page.
-template <typename T> class Collection {
+// Keys are found through a hash index that hashes and compares them as case-folded bytes on the
+// fly (no folded copy is kept), so a names line of a million channels or a settings value of a
+// hundred thousand names builds in linear time. Letter case is folded for ASCII only, as the
+// profile functions fold it: the texts are bytes in no known code page.
+template <typename T, typename Keys = OwnedKeys> class Collection {
+    static constexpr bool Shared = std::is_same_v<Keys, SharedKeys>;
+    // A shared key: its bytes (null: no key) and length; the bytes live in one of owners_.
+    struct KeyView {
+        const char* data = nullptr;
+        std::uint32_t size = 0;
+    };
+    using StoredKey = std::conditional_t<Shared, KeyView, std::optional<std::string>>;
+
 public:
     struct Entry {
         T item;
-        std::optional<std::string> key;
+        StoredKey key;
     };
 
     std::size_t Count() const { return entries_.size(); }
@@ -33,7 +52,7 @@ public:
     // Throws std::invalid_argument when the key is already present.
     void Add(T item, std::optional<std::string> key = std::nullopt) {
         if (!key) {
-            entries_.push_back(Entry{std::move(item), std::nullopt});
+            entries_.push_back(Entry{std::move(item), StoredKey{}});
             return;
         }
         if (!TryAdd(std::move(item), std::move(*key)))
@@ -41,25 +60,37 @@ public:
     }
     // Adds the item under the key unless the key is present already; true when it was added.
     bool TryAdd(T item, std::string key) {
-        if ((keyed_ + 1) * 2 > slots_.size())
-            Rebuild((keyed_ + 1) * 2);
-        const std::uint64_t hash = Hash(key);
-        const Probe probe = FindSlot(key, hash);
-        if (probe.index)
-            return false;
-        entries_.push_back(Entry{std::move(item), std::move(key)});
-        slots_[probe.slot] =
-            Slot{static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(hash >> 32)};
-        ++keyed_;
-        return true;
+        const std::string_view view = key;
+        return Insert(std::move(item), view, [&] {
+            if constexpr (Shared) {
+                auto owned = std::make_shared<const std::string>(std::move(key));
+                const KeyView stored{owned->data(), static_cast<std::uint32_t>(owned->size())};
+                owners_.push_back(std::move(owned));
+                return stored;
+            } else {
+                return StoredKey(std::move(key));
+            }
+        });
+    }
+    // The same for a key whose bytes stay where they are (in a file's buffer) and `owner` keeps
+    // alive: no copy of the key is made.
+    bool TryAdd(T item, std::string_view key, const std::shared_ptr<const void>& owner) requires Shared {
+        return Insert(std::move(item), key, [&] {
+            if (owners_.empty() || owners_.back() != owner)
+                owners_.push_back(owner);
+            return KeyView{key.data() ? key.data() : "", static_cast<std::uint32_t>(key.size())};
+        });
+    }
+    bool TryAdd(T item, const SharedText& key) requires Shared {
+        return TryAdd(std::move(item), key.View(), key.Owner());
     }
 
     // Room for `count` items (keyed ones included) without regrowing: a names line adds its
     // channels all at once.
     void Reserve(std::size_t count) {
         entries_.reserve(count);
-        if (count * 2 > slots_.size())
-            Rebuild(count * 2);
+        if (SlotsFor(count) > slots_.size())
+            Rebuild(SlotsFor(count));
     }
 
     // Position from 1. Throws std::out_of_range outside 1..Count().
@@ -82,8 +113,13 @@ public:
         return index ? std::optional<std::size_t>(*index + 1) : std::nullopt;
     }
 
-    const std::optional<std::string>& KeyAt(std::size_t position) const {
-        return entries_.at(CheckedIndex(position)).key;
+    // The key as given (std::optional<std::string>; for shared keys a view of it).
+    decltype(auto) KeyAt(std::size_t position) const {
+        const StoredKey& key = entries_.at(CheckedIndex(position)).key;
+        if constexpr (Shared)
+            return key.data ? std::optional<std::string_view>(KeyText(key)) : std::nullopt;
+        else
+            return (key);
     }
 
     void Remove(std::size_t position) { RemoveIndex(CheckedIndex(position)); }
@@ -91,6 +127,7 @@ public:
     void Clear() {
         entries_.clear();
         slots_.clear();
+        owners_.clear();
         keyed_ = 0;
     }
 
@@ -114,8 +151,9 @@ public:
     const_iterator end() const { return const_iterator(entries_.end()); }
 
 private:
-    // An open-addressing table with linear probing: a slot holds the entry's index + 1 (0: free)
-    // and the high half of its key's hash, so that most probes compare no text.
+    // An open-addressing table with linear probing, at most three quarters full: a slot holds the
+    // entry's index + 1 (0: free) and the high half of its key's hash, so that most probes compare
+    // no text. Its size need not be a power of two: the hash's low half is scaled to the size.
     struct Slot {
         std::uint32_t index = 0;
         std::uint32_t hashHigh = 0;
@@ -125,68 +163,83 @@ private:
         std::optional<std::size_t> index;
     };
 
-    static constexpr char Fold(char c) { return AsciiText::Fold(c); }
-    static constexpr bool SameKey(std::string_view a, std::string_view b) {
-        return AsciiText::SameIgnoringCase(a, b);
+    static bool HasKey(const StoredKey& key) {
+        if constexpr (Shared)
+            return key.data != nullptr;
+        else
+            return key.has_value();
     }
-    // FNV-1a over the folded bytes, with a final mix so that the low bits (the slot) depend on
-    // every byte.
-    static std::uint64_t Hash(std::string_view key) {
-        std::uint64_t h = 0xCBF29CE484222325ull;
-        for (const char c : key)
-            h = (h ^ static_cast<unsigned char>(Fold(c))) * 0x100000001B3ull;
-        h ^= h >> 29;
-        h *= 0xBF58476D1CE4E5B9ull;
-        return h ^ (h >> 32);
+    static std::string_view KeyText(const StoredKey& key) {
+        if constexpr (Shared)
+            return std::string_view(key.data, key.size);
+        else
+            return *key;
+    }
+    static std::size_t SlotsFor(std::size_t keys) { return keys + keys / 3 + 1; }
+    std::size_t Home(std::uint64_t hash) const {
+        return static_cast<std::size_t>((hash & 0xFFFFFFFFull) * slots_.size() >> 32);
+    }
+    std::size_t NextSlot(std::size_t s) const { return s + 1 == slots_.size() ? 0 : s + 1; }
+
+    template <typename Store> bool Insert(T&& item, std::string_view key, Store&& store) {
+        if (key.size() >= 0xFFFFFFFFu)
+            throw std::length_error("A key holds less than 4 GiB");
+        if (SlotsFor(keyed_ + 1) > slots_.size())
+            Rebuild(SlotsFor((keyed_ + 1) * 2));
+        const std::uint64_t hash = FoldedKey::Hash(key);
+        const Probe probe = FindSlot(key, hash);
+        if (probe.index)
+            return false;
+        entries_.push_back(Entry{std::move(item), store()});
+        slots_[probe.slot] =
+            Slot{static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(hash >> 32)};
+        ++keyed_;
+        return true;
     }
 
     Probe FindSlot(std::string_view key, std::uint64_t hash) const {
         Probe probe;
         if (slots_.empty())
             return probe;
-        const std::size_t mask = slots_.size() - 1;
         const auto high = static_cast<std::uint32_t>(hash >> 32);
-        for (std::size_t s = static_cast<std::size_t>(hash) & mask;; s = (s + 1) & mask) {
+        for (std::size_t s = Home(hash);; s = NextSlot(s)) {
             const Slot& slot = slots_[s];
             if (slot.index == 0) {
                 probe.slot = s;
                 return probe;
             }
-            if (slot.hashHigh == high && SameKey(*entries_[slot.index - 1].key, key)) {
+            if (slot.hashHigh == high && FoldedKey::Same(KeyText(entries_[slot.index - 1].key), key)) {
                 probe.slot = s;
                 probe.index = slot.index - 1;
                 return probe;
             }
         }
     }
-    void Insert(std::size_t index, std::uint64_t hash) {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t s = static_cast<std::size_t>(hash) & mask;
+    void Place(std::size_t index, std::uint64_t hash) {
+        std::size_t s = Home(hash);
         while (slots_[s].index != 0)
-            s = (s + 1) & mask;
+            s = NextSlot(s);
         slots_[s] = Slot{static_cast<std::uint32_t>(index + 1), static_cast<std::uint32_t>(hash >> 32)};
         ++keyed_;
     }
-    // A table of at least `wanted` slots (a power of two) holding every keyed entry.
+    // A table of at least `wanted` slots holding every keyed entry.
     void Rebuild(std::size_t wanted) {
-        if (entries_.size() >= 0xFFFFFFFFu)
+        if (entries_.size() >= 0xFFFFFFFFu || wanted >= 0xFFFFFFFFu)
             throw std::length_error("Too many items in one collection");
-        std::size_t size = 16;
-        while (size < wanted)
-            size *= 2;
-        slots_.assign(size, Slot{});
+        slots_.assign(std::max<std::size_t>(wanted, 16), Slot{});
         keyed_ = 0;
         for (std::size_t i = 0; i < entries_.size(); ++i)
-            if (entries_[i].key)
-                Insert(i, Hash(*entries_[i].key));
+            if (HasKey(entries_[i].key))
+                Place(i, FoldedKey::Hash(KeyText(entries_[i].key)));
     }
     void RemoveIndex(std::size_t index) {
         const bool last = index + 1 == entries_.size();
-        if (last && entries_[index].key) {
+        if (last && HasKey(entries_[index].key)) {
             // Taking the last item (as cutting laps afresh does) moves no other item, and its slot
             // can simply be freed: the table is always filled in the order of the items, so no
             // other key's probe passed over the slot of the last one.
-            slots_[FindSlot(*entries_[index].key, Hash(*entries_[index].key)).slot] = Slot{};
+            const std::string_view key = KeyText(entries_[index].key);
+            slots_[FindSlot(key, FoldedKey::Hash(key)).slot] = Slot{};
             --keyed_;
         }
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
@@ -195,7 +248,7 @@ private:
     }
 
     std::optional<std::size_t> IndexOfKey(std::string_view key) const {
-        return FindSlot(key, Hash(key)).index;
+        return FindSlot(key, FoldedKey::Hash(key)).index;
     }
     std::size_t RequireKey(std::string_view key) const {
         auto index = IndexOfKey(key);
@@ -210,6 +263,8 @@ private:
     }
 
     std::vector<Entry, LargeBlockAllocator<Entry>> entries_;
-    std::vector<Slot, LargeBlockAllocator<Slot>> slots_; // empty, or a power of two, at least twice the keys
+    std::vector<Slot, LargeBlockAllocator<Slot>> slots_; // empty, or more than 4/3 of the keys
     std::size_t keyed_ = 0;
+    // What keeps shared keys' bytes alive (one buffer for a whole names line).
+    std::vector<std::shared_ptr<const void>> owners_;
 };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 
@@ -97,6 +98,8 @@ bool CDataSource::LoadMetaData(const std::filesystem::path& path, const ReadCont
     loadedPath_ = path;
     lapSettingsRow_ = allLaps_.size();
     try {
+        // What keeps the names' bytes alive for the lists and maps that view them.
+        const auto fileBytes = std::make_shared<const TextLines>(allLaps_);
         bool expectingNames = true;
         std::size_t i = 0;
         while (i < allLaps_.size()) {
@@ -108,7 +111,7 @@ bool CDataSource::LoadMetaData(const std::filesystem::path& path, const ReadCont
                 i += 2; // the marker line and its detail line
                 expectingNames = true;
             } else if (expectingNames) {
-                ReadChannelNames(line);
+                ReadChannelNames(line, fileBytes);
                 expectingNames = false;
                 i += 1;
             } else {
@@ -141,23 +144,22 @@ bool CDataSource::LoadMetaData(const std::filesystem::path& path, const ReadCont
     return true;
 }
 
-void CDataSource::ReadChannelNames(std::string_view line) {
+void CDataSource::ReadChannelNames(std::string_view line, const std::shared_ptr<const void>& fileBytes) {
     // Blanks at either end name no channel: a trailing one would make "" the time stamp, a
     // leading one would move every name one field to the right.
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-        line.remove_prefix(1);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
-        line.remove_suffix(1);
+    line = AsciiText::TrimBlanks(line);
     if (line.empty())
         throw HeaderError("Subscript out of range: the channel-names line is empty",
                           "The file has no line of channel names.");
-    channelNames_ = SplitAtSpaces(line);
-    const std::vector<std::string>& names = channelNames_;
+    // The names stay in the file's bytes: the list, the channel map and the time stamp view them.
+    channelNames_ = SharedTextList::Split(fileBytes, line, ' ');
+    const SharedTextList& names = channelNames_;
     channels_->Reserve(channels_->Count() + names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-        try {
-            channels_->Add(std::to_string(i), names[i]);
-        } catch (const std::invalid_argument&) {
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, i);
+        if (!channels_->TryAdd(std::string_view(digits, std::size_t(written.ptr - digits)), names[i],
+                               fileBytes)) {
             if (i == 0) // a second names line whose first name is already a channel
                 throw HeaderError("Invalid procedure call or argument: channel '" + Excerpt(names[i]) +
                                       "' named twice",
@@ -166,19 +168,21 @@ void CDataSource::ReadChannelNames(std::string_view line) {
         }
     }
     if (environment_) {
+        // The list of all channels outlives the file: a name new to it is copied once.
         auto& allChannels = environment_->AllChannelsCollection();
         allChannels.Reserve(allChannels.Count() + names.size());
-        for (const auto& name : names)
-            allChannels.TryAdd(name, name); // a name met before stays as it is
+        for (const std::string_view name : names)
+            if (!allChannels.Contains(name)) // a name met before stays as it is
+                allChannels.Add(std::string(name), std::string(name));
     } else {
-        namesMet_.insert(namesMet_.end(), names.begin(), names.end());
+        namesMet_.push_back(channelNames_);
     }
-    channelTimestamp_ = names.back();
+    channelTimestamp_ = names.Shared(names.size() - 1);
     std::string configured = environment_
                                  ? environment_->AppSettings().ReadSetting("Session", "TimestampChannel")
                                  : timestampSetting_;
     if (!configured.empty())
-        channelTimestamp_ = std::move(configured);
+        channelTimestamp_ = SharedText(std::move(configured));
 }
 
 void CDataSource::ReadLapsData(const std::filesystem::path& path) {

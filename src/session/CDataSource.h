@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/SharedText.h"
+#include "common/SharedTextList.h"
 #include "session/ReadControl.h"
 #include "session/SessionLinks.h"
 #include "session/TextLines.h"
@@ -29,13 +31,16 @@ public:
     void LapsStartRow(std::int32_t row) { lapsStartRow_ = row; }
     const std::shared_ptr<ChannelMap>& Channels() const { return channels_; }
     void Channels(std::shared_ptr<ChannelMap> channels) { channels_ = std::move(channels); }
-    std::vector<std::string> GetChannelNames() const { return channelNames_; }
-    // The names without a copy (a names line may hold a hundred thousand).
-    const std::vector<std::string>& ChannelNames() const { return channelNames_; }
-    std::vector<std::string> TakeChannelNames() { return std::move(channelNames_); }
-    void LetChannelNames(std::vector<std::string> names) { channelNames_ = std::move(names); }
-    const std::string& ChannelTimestamp() const { return channelTimestamp_; }
-    void ChannelTimestamp(std::string name) { channelTimestamp_ = std::move(name); }
+    std::vector<std::string> GetChannelNames() const { return channelNames_.ToList(); }
+    // The names as they stand in the file's names line, without a copy (a names line may hold a
+    // million, or one name of hundreds of megabytes).
+    const SharedTextList& ChannelNames() const { return channelNames_; }
+    SharedTextList TakeChannelNames() { return std::move(channelNames_); }
+    void LetChannelNames(const std::vector<std::string>& names) {
+        channelNames_ = SharedTextList::FromList(names);
+    }
+    const SharedText& ChannelTimestamp() const { return channelTimestamp_; }
+    void ChannelTimestamp(std::string name) { channelTimestamp_ = SharedText(std::move(name)); }
 
     // The stored laps start row, relative to the data start row; assigning marks it as set.
     std::int32_t UserSetLapsStartRow() const { return userSetLapsStartRow_; }
@@ -57,7 +62,8 @@ public:
     // Without an environment (a read on another thread) the "TimestampChannel" setting comes from
     // here, and the names of every names line are kept for the caller to register (TakeNamesMet).
     void TimestampSetting(std::string channel) { timestampSetting_ = std::move(channel); }
-    std::vector<std::string> TakeNamesMet() { return std::move(namesMet_); }
+    // One list for each names line read.
+    std::vector<SharedTextList> TakeNamesMet() { return std::move(namesMet_); }
     const std::string& LoadError() const { return loadError_; }
     // The line "[Korvane]" that opens the lap settings section at the end of the file, after the
     // channel names; the number of lines when the file ends with no such section. The lines from
@@ -68,7 +74,7 @@ public:
     void ReadLapsData(const std::filesystem::path& path);
 
 private:
-    void ReadChannelNames(std::string_view line);
+    void ReadChannelNames(std::string_view line, const std::shared_ptr<const void>& fileBytes);
     std::optional<std::string> ReadLoadedSetting(std::string_view key) const;
 
     ISessionEnvironment* environment_;
@@ -79,10 +85,10 @@ private:
     std::size_t lapSettingsRow_ = 0;
     std::int32_t lapsStartRow_ = 0;
     std::shared_ptr<ChannelMap> channels_ = std::make_shared<ChannelMap>();
-    std::vector<std::string> channelNames_;
-    std::string channelTimestamp_;
+    SharedTextList channelNames_;
+    SharedText channelTimestamp_;
     std::string timestampSetting_;
-    std::vector<std::string> namesMet_;
+    std::vector<SharedTextList> namesMet_;
     std::int32_t userSetLapsStartRow_ = 0;
     LapTimesList lapTimes_;
     bool isLapTimesSet_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/SharedText.h"
 #include "session/ChannelField.h"
 #include "session/RowFields.h"
 #include "session/SessionLinks.h"
@@ -30,8 +31,10 @@ public:
     void SessionNumber(std::int16_t number) { sessionNumber_ = number; }
     const std::string& LapTime() const { return lapTime_; }
     void LapTime(std::string time) { lapTime_ = std::move(time); }
-    const std::string& ChannelTimestamp() const { return channelTimestamp_; }
-    void ChannelTimestamp(std::string name) {
+    const SharedText& ChannelTimestamp() const { return channelTimestamp_; }
+    void ChannelTimestamp(std::string name) { ChannelTimestamp(SharedText(std::move(name))); }
+    // Shared with the session (and its file's bytes): every lap of a session names the same channel.
+    void ChannelTimestamp(SharedText name) {
         channelTimestamp_ = std::move(name);
         ClearCaches();
     }
@@ -97,7 +100,7 @@ private:
     std::int16_t lapNumber_ = 0;
     std::int16_t sessionNumber_ = 0;
     std::string lapTime_;
-    std::string channelTimestamp_;
+    SharedText channelTimestamp_;
     mutable std::unordered_map<std::string, std::shared_ptr<const std::vector<double>>> valueCache_;
     mutable std::unordered_map<std::string, std::shared_ptr<const std::vector<double>>> timeCache_;
     mutable std::shared_ptr<const std::vector<double>> rowTimes_;

@@ -104,10 +104,14 @@ bool CSession::ReadSource(const std::string& timestampSetting, const ReadControl
 
 void CSession::RegisterChannels() {
     if (links_.environment && !namesMet_.empty()) {
+        // The list of all channels outlives the file: a name new to it is copied once.
         auto& allChannels = links_.environment->AllChannelsCollection();
-        allChannels.Reserve(allChannels.Count() + namesMet_.size());
-        for (const auto& name : namesMet_)
-            allChannels.TryAdd(name, name); // a name met before stays as it is
+        for (const SharedTextList& names : namesMet_) {
+            allChannels.Reserve(allChannels.Count() + names.size());
+            for (const std::string_view name : names)
+                if (!allChannels.Contains(name)) // a name met before stays as it is
+                    allChannels.Add(std::string(name), std::string(name));
+        }
     }
     namesMet_.clear();
 }
@@ -146,7 +150,7 @@ std::string CSession::CheckSessionFile(const CDataSource& source) {
     if (lineCount < MinimumLines)
         return "The file has " + std::to_string(lineCount) + (lineCount == 1 ? " line" : " lines") +
                "; a session needs at least " + std::to_string(MinimumLines) + ".";
-    const std::vector<std::string>& names = source.ChannelNames();
+    const SharedTextList& names = source.ChannelNames();
     if (names.empty())
         return "The file has no line of channel names.";
 
@@ -318,7 +322,7 @@ void CSession::SetLapsStartRow() {
         return;
     dialog->DetectionSource(SpeedChannelSetting());
     if (const std::optional<std::int32_t> row =
-            dialog->DisplayDialog(laps_, channelNames_, userSetLapsStartRow_, dataStartRow_))
+            dialog->DisplayDialog(laps_, channelNames_.ToList(), userSetLapsStartRow_, dataStartRow_))
         SaveLapsStartRow(*row);
 }
 

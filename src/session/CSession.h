@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/SharedText.h"
+#include "common/SharedTextList.h"
 #include "session/CLap.h"
 #include "session/ReadControl.h"
 #include "session/SessionLinks.h"
@@ -32,10 +34,15 @@ public:
     void DataStartRow(std::int32_t row) { dataStartRow_ = row; }
     const std::shared_ptr<ChannelMap>& Channels() const { return channels_; }
     void Channels(std::shared_ptr<ChannelMap> channels) { channels_ = std::move(channels); }
-    std::vector<std::string> GetChannelNames() const { return channelNames_; }
-    void LetChannelNames(std::vector<std::string> names) { channelNames_ = std::move(names); }
-    const std::string& ChannelTimestamp() const { return channelTimestamp_; }
-    void ChannelTimestamp(std::string name) { channelTimestamp_ = std::move(name); }
+    std::vector<std::string> GetChannelNames() const { return channelNames_.ToList(); }
+    // The names as they stand in the file's names line, without a copy.
+    const SharedTextList& ChannelNames() const { return channelNames_; }
+    void LetChannelNames(const std::vector<std::string>& names) {
+        channelNames_ = SharedTextList::FromList(names);
+    }
+    // The name shares the file's bytes, however long it is.
+    const SharedText& ChannelTimestamp() const { return channelTimestamp_; }
+    void ChannelTimestamp(std::string name) { channelTimestamp_ = SharedText(std::move(name)); }
     std::int32_t UserSetLapsStartRow() const { return userSetLapsStartRow_; }
     void UserSetLapsStartRow(std::int32_t row) { userSetLapsStartRow_ = row; }
     LapTimesList GetLapTimes() const { return lapTimes_; }
@@ -112,10 +119,10 @@ private:
     TextLines lines_;
     std::int32_t dataStartRow_ = 0;
     std::shared_ptr<ChannelMap> channels_ = std::make_shared<ChannelMap>();
-    std::vector<std::string> channelNames_;
-    std::vector<std::string> namesMet_; // by ReadSource, not yet in the environment's list
-    bool lapsCut_ = false;              // by ReadSource: both lap settings were stored
-    std::string channelTimestamp_;
+    SharedTextList channelNames_;
+    std::vector<SharedTextList> namesMet_; // by ReadSource, not yet in the environment's list
+    bool lapsCut_ = false;                 // by ReadSource: both lap settings were stored
+    SharedText channelTimestamp_;
     std::int32_t userSetLapsStartRow_ = 0;
     LapTimesList lapTimes_;
     bool isLapTimesSet_ = false;

@@ -10,7 +10,7 @@
 // case), read as a whole number from 0. None when the map does not hold the name or its item is
 // not such a number: a lookup never falls back to another field.
 inline std::optional<int> ChannelField(const ChannelMap& map, std::string_view name) {
-    const std::string* item = map.Find(name);
+    const CompactText* item = map.Find(name);
     if (!item)
         return std::nullopt;
     const auto index = NumberConversion::ToInt16(*item);

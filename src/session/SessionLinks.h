@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Collection.h"
+#include "common/CompactText.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,7 +12,8 @@
 class CAppSettings;
 class CLap;
 
-using ChannelMap = Collection<std::string>;            // key = channel name, item = field index as text
+// key = channel name (viewed in the file's bytes), item = field index as text
+using ChannelMap = Collection<CompactText, SharedKeys>;
 using ChannelNameCollection = Collection<std::string>; // item = key = channel name
 using LapCollection = Collection<std::shared_ptr<CLap>>;
 using LapTimesList = std::vector<std::string>; // element 0 holds lap 1's time

@@ -1,4 +1,6 @@
+#include "common/AsciiText.h"
 #include "common/Collection.h"
+#include "common/FoldedKey.h"
 #include "common/NumberConversion.h"
 #include "diagnostics/MDebug.h"
 
@@ -131,6 +133,27 @@ private slots:
         items.Clear();
         QVERIFY(items.Empty());
         QVERIFY(!items.Contains(model.empty() ? "x" : model.front().key.value_or("x")));
+    }
+
+    // Keys are hashed and compared eight bytes at a time: every byte value at every place of a
+    // word (and of the tail after the last whole word) must fold as the one-byte rule says.
+    void foldedKeysAgreeWithTheByteRule() {
+        const std::string base = "abcdefghijklmnopq"; // two words and a tail
+        for (std::size_t place = 0; place < base.size(); ++place) {
+            for (int value = 0; value < 256; ++value) {
+                std::string changed = base;
+                changed[place] = static_cast<char>(value);
+                const bool same = AsciiText::Fold(static_cast<char>(value)) == base[place];
+                QCOMPARE(FoldedKey::Same(changed, base), same);
+                if (same)
+                    QCOMPARE(FoldedKey::Hash(changed), FoldedKey::Hash(base));
+                std::string upper = changed;
+                for (char& c : upper)
+                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                QVERIFY(FoldedKey::Same(upper, changed));
+                QCOMPARE(FoldedKey::Hash(upper), FoldedKey::Hash(changed));
+            }
+        }
     }
 
     // Laps are cut afresh by taking the last item until one is left: every other key stays found.

@@ -135,6 +135,45 @@ private slots:
         QCOMPARE(session.Laps().Item(1)->GetChannel("Ch5").front(), std::string_view("5"));
     }
 
+    // Names are kept as views into the file's bytes: a long name (of every byte but the blanks and
+    // line ends) reads back exactly, is found in any ASCII letter case and only in that, and a
+    // lap still finds its channels after its session has gone.
+    void longNamesReadBackAndAreFoundInAnyCase() {
+        std::string longName;
+        for (std::size_t i = 0; longName.size() < (std::size_t(1) << 20) + 5; ++i) {
+            const char c = static_cast<char>(i % 256);
+            if (c != ' ' && c != '\r' && c != '\n' && c != '\t' && c != '\0')
+                longName += c;
+        }
+        const auto fold = [](std::string text) {
+            for (char& c : text)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+            return text;
+        };
+        std::string otherCase = fold(longName);
+        std::string notFound = otherCase;
+        notFound[notFound.size() - 3] = static_cast<char>(notFound[notFound.size() - 3] ^ 0x20);
+        QVERIFY(fold(notFound) != fold(longName)); // a byte that differs not only in case
+        std::string text = "Profile\r\nHeader\r\n" + longName + " RPM Milliseconds\r\n";
+        for (int r = 0; r < 12; ++r)
+            text +=
+                std::to_string(r) + " " + std::to_string(1000 + r) + " " + std::to_string(r * 100) + "\r\n";
+        text += "[Korvane]\r\nLapTimes=0.50 \r\nLapsStartRow=1\r\n";
+        Loaded loaded;
+        QVERIFY(loaded.Load(text));
+        const CSession& session = *loaded.session;
+        QVERIFY(session.ChannelNames()[0] == longName);
+        QCOMPARE(session.Channels()->Find(otherCase), &session.Channels()->Item(1));
+        QVERIFY(!session.Channels()->Contains(notFound));
+        QVERIFY(loaded.environment.allChannels.Contains(otherCase));
+        QVERIFY(loaded.environment.allChannels.Item(1) == longName);
+        const std::shared_ptr<CLap> wholeSession = session.Laps().Item(1);
+        loaded.session.reset();
+        QCOMPARE(wholeSession->GetChannel(otherCase).front(), std::string_view("1"));
+        QCOMPARE(wholeSession->GetChannel("rpm").front(), std::string_view("1001"));
+    }
+
     // Messages quote what the file holds by a short excerpt: a field or a name may be megabytes.
     void messagesQuoteShortExcerpts_data() {
         QTest::addColumn<QByteArray>("bytes");
