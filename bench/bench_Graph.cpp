@@ -7,6 +7,12 @@
 // same finished chart, the floor. Prints medians of 7 runs, after one run that reads the laps'
 // values (a lap reads each channel once; that first drawing is printed too). Runs on the
 // offscreen platform unless QT_QPA_PLATFORM says otherwise.
+//
+// Then one step of zoom (the wheel), pan (a drag's move) and cursor (the right arrow key) on a
+// finished chart at the thickest pen, one pane per channel, from the event to the painted chart:
+// ten 600-second laps (6,000 rows each) with six channels, and lap 0 of the three 6.4-million-row
+// sessions with six channels; beside each the bare replot of that chart. Medians of 9 steps after
+// one that is not counted. `bench_Graph --steps` measures only these.
 #include "graphs/CChartControl.h"
 #include "graphs/CGraph.h"
 #include "graphs/CGraphManager.h"
@@ -16,7 +22,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMdiArea>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -139,6 +148,106 @@ Figures Measure(CGraphManager& manager, const std::vector<std::shared_ptr<CLap>>
     return {first, Median(sequence), Median(floor)};
 }
 
+struct StepFigures {
+    double zoom;
+    double pan;
+    double cursor;
+    double floor;            // bare replot of the chart as zoomed and panned
+    double floorWithReadout; // bare replot with the cursor and its readout
+};
+
+StepFigures MeasureSteps(CGraphManager& manager, const std::vector<std::shared_ptr<CLap>>& laps) {
+    CGraph& graph = manager.GetActiveGraph();
+    graph.LoadChannelSet(QStringList{"Steering", "Throttle", "RPM", "Speed", "GForceX*100", "GForceY*100"});
+    graph.LineWidth(60);
+    graph.RemoveAllLaps();
+    for (const auto& lap : laps)
+        graph.AddLap(lap);
+    graph.DisplayGraph(true);
+    CChartControl& chart = graph.GraphForm()->MSChart1();
+    QCustomPlot* plot = chart.Plot();
+    bool painted = false;
+    QObject::connect(plot, &QCustomPlot::afterReplot, [&painted] { painted = true; });
+    const auto waitForPaint = [&painted] {
+        while (!painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    const auto elapsedMs = [](const QElapsedTimer& timer) {
+        return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    };
+    const auto bare = [&] {
+        std::vector<double> times;
+        for (int run = 0; run < 9; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            plot->replot(QCustomPlot::rpImmediateRefresh);
+            times.push_back(elapsedMs(timer));
+        }
+        return Median(times);
+    };
+    painted = false;
+    chart.Refresh(); // replots at once
+    waitForPaint();
+    QCoreApplication::processEvents();
+    const QPoint centre = plot->axisRect(0)->rect().center();
+
+    // The wheel, in and out by turns round the middle of the top pane.
+    std::vector<double> zoom;
+    for (int run = -1; run < 9; ++run) {
+        QWheelEvent wheel(centre, plot->mapToGlobal(centre), QPoint(), QPoint(0, run % 2 == 0 ? 120 : -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        painted = false;
+        QElapsedTimer timer;
+        timer.start();
+        QCoreApplication::sendEvent(plot, &wheel);
+        waitForPaint();
+        if (run >= 0)
+            zoom.push_back(elapsedMs(timer));
+    }
+    // A drag, its moves 60 pixels one way then the other.
+    std::vector<double> pan;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(centre), plot->mapToGlobal(QPointF(centre)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &press);
+    for (int run = -1; run < 9; ++run) {
+        const QPointF to = QPointF(centre) + QPointF(run % 2 == 0 ? -60 : 0, 0) + QPointF(-10, 0);
+        QMouseEvent move(QEvent::MouseMove, to, plot->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        painted = false;
+        QElapsedTimer timer;
+        timer.start();
+        QCoreApplication::sendEvent(plot, &move);
+        waitForPaint();
+        if (run >= 0)
+            pan.push_back(elapsedMs(timer));
+    }
+    const QPointF released = QPointF(centre) + QPointF(-10, 0);
+    QMouseEvent release(QEvent::MouseButtonRelease, released, plot->mapToGlobal(released), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &release);
+    const double floor = bare();
+
+    // A cursor in the middle (the readout comes), then the right arrow: one sample on each time.
+    chart.ShowCursors(chart.TimeRange().first * 0.5 + chart.TimeRange().second * 0.5, std::nullopt);
+    painted = false;
+    waitForPaint();
+    QCoreApplication::processEvents();
+    std::vector<double> cursor;
+    for (int run = -1; run < 9; ++run) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QElapsedTimer timer;
+        timer.start();
+        QCoreApplication::sendEvent(plot, &key);
+        QCoreApplication::processEvents(); // the overlay's and the readout's paint
+        if (run >= 0)
+            cursor.push_back(elapsedMs(timer));
+    }
+    const double floorWithReadout = bare();
+    chart.ShowCursors(std::nullopt, std::nullopt);
+    QObject::disconnect(plot, &QCustomPlot::afterReplot, nullptr, nullptr);
+    return {Median(zoom), Median(pan), Median(cursor), floor, floorWithReadout};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -149,6 +258,11 @@ int main(int argc, char** argv) {
     CGraphManager manager(host);
     dynamic_cast<QWidget*>(manager.GetActiveGraph().GraphForm())->resize(1600, 900);
 
+    const bool stepsOnly = argc > 1 && std::string(argv[1]) == "--steps";
+
+    std::vector<std::shared_ptr<CLap>> tenLongLaps;
+    for (int lap = 1; lap <= 10; ++lap)
+        tenLongLaps.push_back(MakeLap(1 + (lap - 1) / 5, lap, 6000, lap * 0.7));
     std::vector<std::shared_ptr<CLap>> tenLaps;
     for (int lap = 1; lap <= 10; ++lap)
         tenLaps.push_back(MakeLap(1 + (lap - 1) / 5, lap, 150, lap * 0.7));
@@ -168,12 +282,28 @@ int main(int argc, char** argv) {
                  {"lap 0 of 3 sessions x 6 channels (30,000 rows)", &threeSessions, 100},
                  {"lap 0 of 3 sessions x 6 channels (6.4 M rows)", &threeLongSessions, 33}};
     for (const Case& c : cases) {
+        if (stepsOnly)
+            break;
         for (std::int16_t pen : {std::int16_t(1), std::int16_t(60)}) {
             const Figures figures = Measure(manager, *c.laps, pen);
             std::printf(
                 "%-48s pen %2d: %7.1f ms (limit %.0f ms), bare replot %6.1f ms; first drawing %.0f ms\n",
                 c.name, pen, figures.sequence, c.limit, figures.floor, figures.first);
         }
+    }
+
+    struct StepCase {
+        const char* name;
+        const std::vector<std::shared_ptr<CLap>>* laps;
+        double limit;
+    } stepCases[] = {{"10 laps x 6 channels (6,000 rows each)", &tenLongLaps, 16},
+                     {"lap 0 of 3 sessions x 6 channels (6.4 M rows)", &threeLongSessions, 33}};
+    for (const StepCase& c : stepCases) {
+        const StepFigures figures = MeasureSteps(manager, *c.laps);
+        std::printf("%-48s pen 60, one pane per channel: zoom %6.1f ms, pan %6.1f ms, cursor %6.1f ms "
+                    "(limit %.0f ms); bare replot %6.1f ms, with the readout %6.1f ms\n",
+                    c.name, figures.zoom, figures.pan, figures.cursor, c.limit, figures.floor,
+                    figures.floorWithReadout);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "dialogs/CListBox.h"
 #include "dialogs/frmSetProperty.h"
 #include "environment/CEnvironment.h"
+#include "environment/GraphViewCommands.h"
 #include "environment/SharedDialogs.h"
 #include "graphs/CChartControl.h"
 #include "graphs/CGraphManager.h"
@@ -80,3 +81,23 @@ void CEnvironment::SetTractionCircleLineWidth() {
         // no traction circle open: the stored width applies when one is drawn
     }
 }
+
+namespace GraphViewCommands {
+
+void ApplyStored(CEnvironment& environment) {
+    CGraphManager& manager = environment.GraphManager();
+    manager.LinkTimeAxes(environment.AppSettings().LinkTimeAxes());
+    manager.PanePerChannel(environment.AppSettings().PanePerChannel());
+}
+
+void SetPanePerChannel(CEnvironment& environment, bool panePerChannel) {
+    environment.AppSettings().PanePerChannel(panePerChannel);
+    environment.GraphManager().PanePerChannel(panePerChannel);
+}
+
+void SetLinkTimeAxes(CEnvironment& environment, bool linked) {
+    environment.AppSettings().LinkTimeAxes(linked);
+    environment.GraphManager().LinkTimeAxes(linked);
+}
+
+} // namespace GraphViewCommands

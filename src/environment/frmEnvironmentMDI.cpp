@@ -6,6 +6,7 @@
 #include "diagnostics/UserMessages.h"
 #include "environment/CEnvironment.h"
 #include "environment/ChartExportCommands.h"
+#include "environment/GraphViewCommands.h"
 #include "environment/frmEnvironment.h"
 #include "environment/frmLapStatistics.h"
 #include "graphs/CGraphManager.h"
@@ -18,6 +19,7 @@
 #include "platform/Twips.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -83,6 +85,13 @@ frmEnvironment& frmEnvironmentMDI::ShowPanel() {
     if (!panel_) {
         panel_ = new frmEnvironment(*this, dialogs);
         panel_->Load();
+        // The graph layout and linking the settings remember, in the graphs and the menu.
+        if (panel_->clsEnvironment) {
+            GraphViewCommands::ApplyStored(*panel_->clsEnvironment);
+            const CGraphManager& graphs = panel_->clsEnvironment->GraphManager();
+            (graphs.PanePerChannel() ? mnuLayoutPanePerChannel : mnuLayoutOneAxis)->setChecked(true);
+            mnuLinkTimeAxes->setChecked(graphs.LinkTimeAxes());
+        }
     }
     panel_->show();
     return *panel_;
@@ -128,6 +137,17 @@ void frmEnvironmentMDI::CreateActions() {
     mnuLineWidth = action(QStringLiteral("Line Width (Active Graph)"), "mnuLineWidth");
     mnuLineWidthAll = action(QStringLiteral("Line Width (All Graphs)"), "mnuLineWidthAll");
     mnuGraphType = action(QStringLiteral("Graph Type"), "mnuGraphType");
+    mnuLayoutPanePerChannel = action(QStringLiteral("One &Pane per Channel"), "mnuLayoutPanePerChannel");
+    mnuLayoutOneAxis = action(QStringLiteral("One &Axis"), "mnuLayoutOneAxis");
+    auto* layouts = new QActionGroup(this);
+    for (QAction* layout : {mnuLayoutPanePerChannel, mnuLayoutOneAxis}) {
+        layout->setCheckable(true);
+        layouts->addAction(layout);
+    }
+    mnuLayoutPanePerChannel->setChecked(true);
+    mnuLinkTimeAxes = action(QStringLiteral("&Link Time Axes"), "mnuLinkTimeAxes");
+    mnuLinkTimeAxes->setCheckable(true);
+    mnuLinkTimeAxes->setChecked(true);
     mnuBGColor = action(QStringLiteral("Background Color"), "mnuBGColor");
     mnuTractionCircleLineWidth = action(QStringLiteral("Line Width"), "mnuTractionCircleLineWidth");
     mnuAbout = action(QStringLiteral("About Korvane"), "mnuAbout");
@@ -177,6 +197,17 @@ void frmEnvironmentMDI::CreateActions() {
             [this] { WithPanel([](frmEnvironment& p) { p.clsEnvironment->SetLineWidth(); }); });
     connect(mnuGraphType, &QAction::triggered, this,
             [this] { WithPanel([](frmEnvironment& p) { p.clsEnvironment->SetGraphType(); }); });
+    for (QAction* layout : {mnuLayoutPanePerChannel, mnuLayoutOneAxis})
+        connect(layout, &QAction::triggered, this, [this, layout] {
+            const bool panes = layout == mnuLayoutPanePerChannel;
+            WithPanel([panes](frmEnvironment& p) {
+                GraphViewCommands::SetPanePerChannel(*p.clsEnvironment, panes);
+            });
+        });
+    connect(mnuLinkTimeAxes, &QAction::triggered, this, [this](bool linked) {
+        WithPanel(
+            [linked](frmEnvironment& p) { GraphViewCommands::SetLinkTimeAxes(*p.clsEnvironment, linked); });
+    });
     connect(mnuTractionCircleLineWidth, &QAction::triggered, this,
             [this] { WithPanel([](frmEnvironment& p) { p.clsEnvironment->SetTractionCircleLineWidth(); }); });
     connect(mnuSaveAs, &QAction::triggered, this,
@@ -256,6 +287,10 @@ void frmEnvironmentMDI::CreateMenus() {
     mnuChart->addAction(mnuLineWidth);
     mnuChart->addAction(mnuLineWidthAll);
     mnuChart->addAction(mnuGraphType);
+    mnuGraphLayout = mnuChart->addMenu(QStringLiteral("La&yout"));
+    mnuGraphLayout->addAction(mnuLayoutPanePerChannel);
+    mnuGraphLayout->addAction(mnuLayoutOneAxis);
+    mnuChart->addAction(mnuLinkTimeAxes);
     mnuChart->addAction(mnuBGColor);
     mnuTractionCircle = mnuTools->addMenu(QStringLiteral("T&raction Circle"));
     mnuTractionCircle->addAction(mnuTractionCircleLineWidth);

@@ -77,6 +77,10 @@ public:
     QAction* mnuLineWidth;
     QAction* mnuLineWidthAll;
     QAction* mnuGraphType;
+    QMenu* mnuGraphLayout;
+    QAction* mnuLayoutPanePerChannel;
+    QAction* mnuLayoutOneAxis;
+    QAction* mnuLinkTimeAxes;
     QAction* mnuBGColor;
     QMenu* mnuTractionCircle;
     QAction* mnuTractionCircleLineWidth;

@@ -2,7 +2,9 @@
 
 #include "common/NumberConversion.h"
 #include "diagnostics/MDebug.h"
+#include "graphs/ChartNavigation.h"
 
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QPointer>
 #include <QResizeEvent>
@@ -38,16 +40,26 @@ CChartControl::CChartControl(QWidget* parent) : QWidget(parent), plot_(new QCust
     setFocusProxy(plot_);
 
     builder_ = std::make_unique<ChartPlotBuilder>(*plot_, grid_);
+    readout_ = new ChartReadout(this);
+    readout_->hide();
     // Clicks are hit-tested here rather than through QCustomPlot's click signals, which go to
     // whatever lies on top (an axis line at the plot's edge, the marker) instead of the series.
-    connect(plot_, &QCustomPlot::mousePress, this,
-            [this](QMouseEvent* event) { pressedAt_ = event->position(); });
-    connect(plot_, &QCustomPlot::mouseRelease, this, &CChartControl::OnMouseRelease);
+    navigation_ = new ChartNavigation(*plot_, *builder_);
+    navigation_->clicked = [this](QMouseEvent* event) { OnClick(event); };
+    navigation_->keyPressed = [this](QKeyEvent* event) { return OnKey(event); };
+    navigation_->rangeChanged = [this](bool home) {
+        const QCPRange range = builder_->KeyRange();
+        timeZoom_.reset();
+        if (!home)
+            timeZoom_ = std::make_pair(range.lower, range.upper);
+        emit TimeRangeChanged(range.lower, range.upper);
+    };
     FillSampleData();
 }
 
 CChartControl::~CChartControl() {
     // The plot reads the row labels through its ticker: let it go before the grid.
+    navigation_ = nullptr; // a child of the plot
     delete plot_;
     plot_ = nullptr;
 }
@@ -286,6 +298,18 @@ void CChartControl::ReferenceRings(std::vector<ChartRing> rings) {
     Changed(Change::Chart);
 }
 
+void CChartControl::SeriesNames(std::vector<ChartSeriesName> names, bool panePerChannel) {
+    look_.seriesNames = std::move(names);
+    look_.panePerChannel = panePerChannel;
+    Changed(Change::Chart);
+}
+
+int CChartControl::PaneCount() {
+    if (chartDirty_)
+        Refresh();
+    return builder_->Panes().Count();
+}
+
 int CChartControl::SeriesCount() const {
     return ChartPlotBuilder::SeriesCount(look_.chartType, grid_.ColumnCount());
 }
@@ -354,11 +378,30 @@ void CChartControl::SelectPart(int partType, int series, int dataPoint, int, int
     Changed(Change::Marker);
 }
 
-void CChartControl::OnMouseRelease(QMouseEvent* event) {
-    if (!allowSelections_ || allowSeriesSelection_ || event->button() != Qt::LeftButton)
+void CChartControl::OnClick(QMouseEvent* event) {
+    const QPointer<CChartControl> alive(this);
+    // The point first: placing a cursor may bring the readout and so move the plot.
+    SelectPointAt(event);
+    if (!alive)
         return;
-    // A click, not a drag.
-    if ((event->position() - pressedAt_).manhattanLength() > 3)
+    // A click on a chart over time puts cursor 1 there, with Shift cursor 2 (cursor 1 when none).
+    if (!builder_->Zoomable() || chartDirty_)
+        return;
+    const int pane = builder_->Panes().PaneAt(event->position());
+    if (pane < 0)
+        return;
+    const double time = ChartReadings::NearestSampleTime(
+        SeriesViews(), builder_->Panes().X(pane)->pixelToCoord(event->position().x()));
+    if (event->modifiers().testFlag(Qt::ShiftModifier) && cursor1_)
+        cursor2_ = time;
+    else
+        cursor1_ = time;
+    UpdateCursors();
+    SignalCursors();
+}
+
+void CChartControl::SelectPointAt(QMouseEvent* event) {
+    if (!allowSelections_ || allowSeriesSelection_ || event->button() != Qt::LeftButton)
         return;
     try {
         const int series = builder_->SeriesAt(event->position());
@@ -383,6 +426,151 @@ void CChartControl::OnMouseRelease(QMouseEvent* event) {
     } catch (const std::exception& e) {
         MDebug::ErrorMessage(std::string("CChartControl::PointSelected - ") + e.what());
     }
+}
+
+bool CChartControl::OnKey(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        // One sample along; with Shift the second cursor.
+        std::optional<double>& cursor =
+            event->modifiers().testFlag(Qt::ShiftModifier) && cursor2_ ? cursor2_ : cursor1_;
+        if (!cursor || !builder_->Zoomable())
+            return false;
+        if (const auto next = ChartReadings::NextSampleTime(SeriesViews(), *cursor,
+                                                            event->key() == Qt::Key_Right ? 1 : -1)) {
+            cursor = *next;
+            UpdateCursors();
+            SignalCursors();
+        }
+        return true;
+    }
+    case Qt::Key_Escape:
+        if (cursor2_)
+            cursor2_.reset();
+        else if (cursor1_)
+            cursor1_.reset();
+        else
+            return false;
+        UpdateCursors();
+        SignalCursors();
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::vector<const ChartSeriesView*> CChartControl::SeriesViews() const {
+    std::vector<const ChartSeriesView*> views;
+    for (int series = 1; series <= SeriesCount(); ++series)
+        if (const ChartSeriesView* view = builder_->SeriesView(series))
+            views.push_back(view);
+    return views;
+}
+
+int CChartControl::TimeDecimals() const {
+    for (const ChartColumn& column : grid_.columns)
+        if (column.HasKeys())
+            return column.KeyDecimals();
+    return 0;
+}
+
+std::optional<double> CChartControl::CursorTime(int cursor) const {
+    if (cursor != 1 && cursor != 2)
+        throw std::out_of_range("cursor " + std::to_string(cursor) + " does not exist");
+    return cursor == 1 ? cursor1_ : cursor2_;
+}
+
+void CChartControl::ShowCursors(std::optional<double> first, std::optional<double> second) {
+    if (first && !std::isfinite(*first))
+        first.reset();
+    if (second && !std::isfinite(*second))
+        second.reset();
+    if (!first)
+        second.reset();
+    if (first == cursor1_ && second == cursor2_)
+        return;
+    cursor1_ = first;
+    cursor2_ = second;
+    UpdateCursors();
+}
+
+void CChartControl::SignalCursors() {
+    constexpr double None = std::numeric_limits<double>::quiet_NaN();
+    emit CursorsChanged(cursor1_.value_or(None), cursor2_.value_or(None));
+}
+
+bool CChartControl::ReadoutWanted() const {
+    return cursor1_.has_value() && look_.chartType != ChartKind::XY;
+}
+
+void CChartControl::UpdateCursors(bool repaint) {
+    if (!cursor1_)
+        cursor2_.reset();
+    if (ReadoutWanted() != readoutShown_) {
+        // The readout comes or goes: the plot narrows or widens, and the legend gives way to it.
+        readoutShown_ = ReadoutWanted();
+        LayOut();
+        Changed(Change::Chart);
+    }
+    if (!chartDirty_)
+        builder_->PlaceCursors(cursor1_, cursor2_); // else the rebuild places them
+    readoutRows_.clear();
+    if (readoutShown_) {
+        for (int series = 1; series <= SeriesCount(); ++series) {
+            const ChartSeriesView* view = builder_->SeriesView(series);
+            const QCPAbstractPlottable* plottable = builder_->SeriesPlottable(series);
+            ChartReadoutRow row;
+            row.colour = plottable ? plottable->brush().color() : QColor();
+            const auto index = static_cast<std::size_t>(series - 1);
+            if (index < look_.seriesNames.size()) {
+                row.lap = look_.seriesNames[index].lap;
+                row.channel = look_.seriesNames[index].channel;
+            } else {
+                row.lap = grid_.columnLabels.value(series - 1);
+            }
+            if (view)
+                row.reading = ChartReadings::Read(*view, *cursor1_, cursor2_);
+            readoutRows_.push_back(std::move(row));
+        }
+        readout_->Show(*cursor1_, cursor2_, readoutRows_, TimeDecimals());
+    }
+    if (repaint && !chartDirty_ && isVisible())
+        builder_->ReplotMarker();
+}
+
+std::pair<double, double> CChartControl::TimeRange() {
+    if (chartDirty_)
+        Refresh();
+    const QCPRange range = builder_->KeyRange();
+    return {range.lower, range.upper};
+}
+
+void CChartControl::ShowTimeRange(double low, double high) {
+    if (!std::isfinite(low) || !std::isfinite(high) || !(low < high) || look_.chartType == ChartKind::XY)
+        return;
+    timeZoom_ = std::make_pair(low, high);
+    if (chartDirty_)
+        return; // the rebuild shows it
+    builder_->ShowKeyRange({low, high});
+    if (isVisible())
+        plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void CChartControl::LayOut() {
+    const QRect area = rect();
+    if (area.isEmpty())
+        return;
+    if (!readoutShown_) {
+        readout_->hide();
+        plot_->setGeometry(area);
+        return;
+    }
+    // One width whether one cursor or two: the plot does not jump when the second comes.
+    const int width = std::clamp(static_cast<int>(area.width() * 0.36), std::min(200, area.width() / 2), 560);
+    plot_->setGeometry(area.adjusted(0, 0, -width, 0));
+    readout_->setGeometry(area.right() + 1 - width, area.top(), width, area.height());
+    readout_->show();
 }
 
 // --- Painting ---
@@ -424,7 +612,7 @@ void CChartControl::resizeEvent(QResizeEvent* event) {
     const bool empty = rect().isEmpty();
     plot_->setVisible(!empty);
     if (!empty) {
-        plot_->setGeometry(rect());
+        LayOut();
         if (chartDirty_ || markerDirty_)
             Changed(chartDirty_ ? Change::Chart : Change::Marker);
     }
@@ -438,12 +626,17 @@ void CChartControl::Rebuild() {
     try {
         // A hidden control gets its resize events only when shown: size the plot here so a
         // refresh before the first showing (a screenshot, a test) lays out at the right size.
-        if (plot_->geometry() != rect())
-            plot_->setGeometry(rect());
+        LayOut();
         if (plot_->viewport() != plot_->rect())
             plot_->setViewport(plot_->rect());
-        builder_->Build(grid_, look_, selected_);
+        // The readout lists every series with its colour: the legend gives way to it.
+        ChartLook look = look_;
+        look.showLegend = look_.showLegend && !readoutShown_;
+        builder_->Build(grid_, look, selected_);
         chartDirty_ = markerDirty_ = false;
+        if (timeZoom_ && builder_->Zoomable())
+            builder_->ShowKeyRange({timeZoom_->first, timeZoom_->second});
+        UpdateCursors(false);
         plot_->replot(QCustomPlot::rpQueuedRefresh);
     } catch (const std::exception& e) {
         MDebug::ErrorMessage(std::string("CChartControl::Refresh - ") + e.what());
@@ -457,10 +650,7 @@ void CChartControl::Refresh() {
 std::optional<QPointF> CChartControl::DataPointPosition(int series, int dataPoint) {
     if (chartDirty_ || markerDirty_)
         Refresh();
-    const auto point = builder_->PointCoords(series, dataPoint);
-    if (!point)
-        return std::nullopt;
-    return QPointF(plot_->xAxis->coordToPixel(point->x()), plot_->yAxis->coordToPixel(point->y()));
+    return builder_->PointPixel(series, dataPoint);
 }
 
 QCPAbstractPlottable* CChartControl::SeriesPlottable(int series) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphs/ChartPlotBuilder.h"
+#include "graphs/ChartReadout.h"
 
 #include <QColor>
 #include <QPointF>
@@ -10,9 +11,12 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
+class ChartNavigation;
 class QCustomPlot;
 class QCPAbstractPlottable;
+class QKeyEvent;
 class QMouseEvent;
 
 // The chart control of every chart window: a data grid of rows x columns written one cell at a
@@ -30,6 +34,12 @@ class QMouseEvent;
 // Besides the cells, a column can be given whole (ColumnSeries): shared with the caller, never
 // copied, of any length, each value at its own key (the time of a sample). That is how a graph
 // draws a lap of millions of rows: what a redraw costs follows the pixels, not the rows.
+//
+// Charts over time (all but XY) zoom and pan along the time axis (ChartNavigation), and a click
+// puts a cursor at that time (Shift+click a second one) with a readout beside the chart: each
+// series' value there, and between two cursors its extremes, mean and change. An XY chart shows
+// each series' point at the first cursor's time instead. The time range and the cursors survive
+// a redraw.
 //
 // A new control holds a small sample grid (5 rows x 4 columns, labels R1..R5 and C1..C4), so a
 // preview that is never filled still shows lines.
@@ -120,6 +130,13 @@ public:
     void EqualScales(bool equal);
     const std::vector<ChartRing>& ReferenceRings() const { return look_.rings; }
     void ReferenceRings(std::vector<ChartRing> rings);
+    // The lap and channel of each series (series 1 first), as the readout names them. With
+    // `panePerChannel`, 2D line and area charts stack one pane per channel, each with its own value
+    // axis titled with the channel, all sharing the time axis (labelled under the bottom pane).
+    void SeriesNames(std::vector<ChartSeriesName> names, bool panePerChannel);
+    bool PanePerChannel() const { return look_.panePerChannel; }
+    // The panes drawn; brings the chart up to date first.
+    int PaneCount();
 
     // One series per column, or per pair of columns for XY charts. A larger pen width draws a
     // thicker line (see ChartPlotBuilder::PenPixels); a new series starts at 0, a hairline.
@@ -158,9 +175,26 @@ public:
     QCustomPlot* Plot() const { return plot_; }
     QCPAbstractPlottable* SeriesPlottable(int series);
 
+    // The time range shown, in every pane; brings the chart up to date first.
+    std::pair<double, double> TimeRange();
+    // Shows a time range as a linked window asks: nothing is signalled. Charts over time only.
+    void ShowTimeRange(double low, double high);
+    // Cursor 1 or 2: its time, none when it is not placed.
+    std::optional<double> CursorTime(int cursor) const;
+    // Places (or with none removes) both cursors as a linked window asks: nothing is signalled.
+    void ShowCursors(std::optional<double> first, std::optional<double> second);
+    // The readout beside the chart, shown while a chart over time has a cursor.
+    ChartReadout* Readout() const { return readout_; }
+    const std::vector<ChartReadoutRow>& ReadoutRows() const { return readoutRows_; }
+    ChartNavigation& Navigation() const { return *navigation_; }
+
 signals:
     // A data point was clicked. Setting *cancel to non-zero keeps the previous selection.
     void PointSelected(int series, int dataPoint, int mouseFlags, int* cancel);
+    // The user zoomed or panned the time axis, or showed it whole.
+    void TimeRangeChanged(double low, double high);
+    // The user placed, moved or removed a cursor (NaN: none).
+    void CursorsChanged(double first, double second);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -171,7 +205,19 @@ private:
     void Changed(Change change);
     void RunQueuedRefresh();
     void Rebuild();
-    void OnMouseRelease(QMouseEvent* event);
+    void OnClick(QMouseEvent* event);
+    void SelectPointAt(QMouseEvent* event);
+    bool OnKey(QKeyEvent* event);
+    // The plot and, while there is a cursor on a chart over time, the readout at its right.
+    void LayOut();
+    bool ReadoutWanted() const;
+    // Cursors drawn and read out after a change; the overlay alone repaints unless the readout
+    // comes or goes.
+    void UpdateCursors(bool repaint = true);
+    void SignalCursors();
+    // What every series draws, as built.
+    std::vector<const ChartSeriesView*> SeriesViews() const;
+    int TimeDecimals() const;
     void CheckRow(int row) const;
     void CheckColumn(int column) const;
     void CheckSeries(int series) const;
@@ -186,7 +232,13 @@ private:
     bool allowSelections_ = true;
     bool allowSeriesSelection_ = false;
     ChartPoint selected_;
-    QPointF pressedAt_;
+    ChartNavigation* navigation_ = nullptr;
+    ChartReadout* readout_ = nullptr;
+    std::vector<ChartReadoutRow> readoutRows_;
+    std::optional<std::pair<double, double>> timeZoom_; // none: everything
+    std::optional<double> cursor1_;
+    std::optional<double> cursor2_;
+    bool readoutShown_ = false;
     bool chartDirty_ = true;
     bool markerDirty_ = false;
     bool refreshQueued_ = false;

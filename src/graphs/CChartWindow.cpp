@@ -1,6 +1,7 @@
 #include "graphs/CChartWindow.h"
 
 #include "graphs/CChartControl.h"
+#include "graphs/CGraphManager.h"
 #include "graphs/IGraphHost.h"
 #include "platform/Twips.h"
 
@@ -57,6 +58,15 @@ void CChartWindow::BuildControls(Place chart, Place label, Place value, bool box
     };
     valueLabel_ = makeBox(label, QStringLiteral("Seconds:"));
     valueBox_ = makeBox(value, QString());
+    // Linked windows follow this chart's time range and cursors.
+    connect(chart_, &CChartControl::TimeRangeChanged, this, [this](double low, double high) {
+        if (manager_)
+            manager_->ShareTimeRange(*chart_, low, high);
+    });
+    connect(chart_, &CChartControl::CursorsChanged, this, [this](double first, double second) {
+        if (manager_)
+            manager_->ShareCursors(*chart_, first, second);
+    });
     // The time of the point, as the X axis gives it.
     connect(chart_, &CChartControl::PointSelected, this, [this](int series, int dataPoint, int, int*) {
         try {
@@ -110,12 +120,11 @@ int CChartWindow::OuterToClientY(int outerPixels) const {
 }
 
 void CChartWindow::ResizeMe() {
-    // Outer width W and height H: the chart fills the window from its top-left corner, H - 500
-    // twips high; the boxes sit 900 twips above the outer bottom edge, over the chart's bottom.
+    // Outer width W and height H: the boxes sit 900 twips above the outer bottom edge; the chart
+    // fills the window from its top-left corner down to them, so they never cover its axis.
     const int outerHeight = Height();
-    const int chartBottom = OuterToClientY(Twips::ToPixelsY(outerHeight - 500));
-    chart_->setGeometry(0, 0, widget()->width(), std::max(0, chartBottom));
     const int boxTop = OuterToClientY(Twips::ToPixelsY(outerHeight - 900));
+    chart_->setGeometry(0, 0, widget()->width(), std::max(0, boxTop));
     for (QLineEdit* box : {valueLabel_, valueBox_}) {
         box->move(box->x(), std::max(0, boxTop));
         box->raise();

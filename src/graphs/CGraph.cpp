@@ -155,11 +155,21 @@ void CGraph::UpdateGraphDisplay() {
     colours_->Use(this, drawn);
 
     const double scale = isTractionCircle_ ? HundredthsToG : 1.0;
+    const bool xy = chartType_ == 16;
+    std::vector<ChartSeriesName> names(static_cast<std::size_t>(chart->SeriesCount()));
     std::vector<int> filled;
     for (const ChartColumnPlan::Column& planned : plan.columns) {
         // A column that fails is left as it was; the others are drawn.
         try {
             const CLap& lap = *laps_.Item(planned.lap);
+            const auto series = static_cast<std::size_t>(xy ? (planned.column + 1) / 2 : planned.column);
+            if (series >= 1 && series <= names.size()) {
+                names[series - 1].lap =
+                    QStringLiteral("S%1 Lap %2").arg(lap.SessionNumber()).arg(lap.LapNumber());
+                QString& channel = names[series - 1].channel;
+                const QString& name = channels_.at(static_cast<qsizetype>(planned.channel - 1));
+                channel = channel.isEmpty() ? name : channel + QStringLiteral(" / ") + name;
+            }
             chart->Column(planned.column);
             chart->ColumnLabel(
                 ColumnLabelFor(lap, channels_.at(static_cast<qsizetype>(planned.channel - 1))));
@@ -174,6 +184,7 @@ void CGraph::UpdateGraphDisplay() {
             // the column keeps what it showed before
         }
     }
+    chart->SeriesNames(std::move(names), panePerChannel_);
     try {
         PaintSeries(*chart, filled);
     } catch (const std::exception&) {

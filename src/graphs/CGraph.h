@@ -69,6 +69,10 @@ public:
     // "Longitudinal g" axes at equal scales, rings at 0.5, 1.0 and 1.5 g. Used from the next redraw.
     bool IsTractionCircle() const { return isTractionCircle_; }
     void IsTractionCircle(bool value) { isTractionCircle_ = value; }
+    // Line and area charts: each channel in a pane of its own (the default), or all on one axis.
+    // Used from the next redraw.
+    bool PanePerChannel() const { return panePerChannel_; }
+    void PanePerChannel(bool value) { panePerChannel_ = value; }
 
     // The lap colours this graph shares with others; a new graph has its own.
     const std::shared_ptr<LapColours>& Colours() const { return colours_; }
@@ -112,6 +116,7 @@ private:
     bool showYAxisBars_ = true;
     bool showBorder_ = false;
     bool isTractionCircle_ = false;
+    bool panePerChannel_ = true;
     std::shared_ptr<LapColours> colours_;
     IGraphWindow* form_ = nullptr;
     QPointer<QObject> formGuard_;

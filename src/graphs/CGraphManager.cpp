@@ -1,6 +1,7 @@
 #include "graphs/CGraphManager.h"
 
 #include "diagnostics/MDebug.h"
+#include "graphs/CChartControl.h"
 #include "graphs/CChartWindow.h"
 #include "graphs/IGraphHost.h"
 #include "graphs/frmGraph.h"
@@ -70,6 +71,7 @@ void CGraphManager::CreateGraph() {
     graph->GraphForm(window);
     graph->GraphNumber(graphIdCounter_);
     graph->LineWidth(penWidth_);
+    graph->PanePerChannel(panePerChannel_);
     graph->ChartType(defaultChartType_);
     const double width = (host_.MainWindowWidth() - host_.PanelWidth()) * 0.95;
     graph->GraphFormWidth(static_cast<int>(std::nearbyint(width)));
@@ -292,4 +294,50 @@ void CGraphManager::SetActiveTractionCircleGraphLineWidth(std::int16_t iLineWidt
         static_cast<std::size_t>(tractionCircleGraphIdActive_) > tractionCircles_.Count())
         throw std::out_of_range("Subscript out of range: no traction circle");
     tractionCircles_.Item(static_cast<std::size_t>(tractionCircleGraphIdActive_))->LineWidth(penWidth_);
+}
+
+void CGraphManager::PanePerChannel(bool value) {
+    panePerChannel_ = value;
+    for (const auto& graph : graphs_) {
+        if (graph->PanePerChannel() == value)
+            continue;
+        graph->PanePerChannel(value);
+        if (graph->GraphForm())
+            graph->UpdateGraphDisplay();
+    }
+}
+
+namespace {
+
+std::optional<double> Time(double value) {
+    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+CChartControl* ChartOf(const CGraph& graph) {
+    IGraphWindow* form = graph.GraphForm();
+    return form ? &form->MSChart1() : nullptr;
+}
+
+} // namespace
+
+void CGraphManager::ShareTimeRange(const CChartControl& from, double low, double high) {
+    if (!linkTimeAxes_)
+        return;
+    for (const auto& graph : graphs_) {
+        CChartControl* chart = ChartOf(*graph);
+        if (chart && chart != &from)
+            chart->ShowTimeRange(low, high);
+    }
+}
+
+void CGraphManager::ShareCursors(const CChartControl& from, double first, double second) {
+    for (const GraphList* list : {&graphs_, &tractionCircles_}) {
+        if (list == &graphs_ && !linkTimeAxes_)
+            continue;
+        for (const auto& graph : *list) {
+            CChartControl* chart = ChartOf(*graph);
+            if (chart && chart != &from)
+                chart->ShowCursors(Time(first), Time(second));
+        }
+    }
 }

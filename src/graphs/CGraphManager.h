@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class CChartControl;
 class IGraphHost;
 
 // Owns every chart window: numbers the graphs (graph n is item n), tracks the active one,
@@ -63,6 +64,18 @@ public:
     void SetActiveGraphLineWidth(std::int16_t iLineWidth);
     void SetActiveTractionCircleGraphLineWidth(std::int16_t iLineWidth);
 
+    // Tools ▸ Graph ▸ Layout: every graph, open and to come, draws line and area charts with one
+    // pane per channel, or all channels on one axis.
+    bool PanePerChannel() const { return panePerChannel_; }
+    void PanePerChannel(bool value);
+    // Tools ▸ Graph ▸ Link Time Axes: zooming, panning and the cursors of one graph window reach
+    // every other. The traction circle always shows the cursor's time.
+    bool LinkTimeAxes() const { return linkTimeAxes_; }
+    void LinkTimeAxes(bool value) { linkTimeAxes_ = value; }
+    // What a chart's user did, passed on to the linked windows (NaN: no cursor).
+    void ShareTimeRange(const CChartControl& from, double low, double high);
+    void ShareCursors(const CChartControl& from, double first, double second);
+
     std::int16_t LineWidth() const { return lineWidth_; }
     void LineWidth(std::int16_t width);
     std::int16_t PenWidth() const { return penWidth_; }
@@ -93,6 +106,8 @@ private:
     std::int16_t penWidth_ = 0;
     std::int16_t defaultChartType_ = 3;            // of every graph made from now on
     std::optional<std::int16_t> defaultCirclePen_; // of a new traction circle; else the shared pen
+    bool panePerChannel_ = true;
+    bool linkTimeAxes_ = true;
     // While above 0 the manager is closing windows itself: their close and activation reports
     // are ignored (the main window activates whichever child is left).
     int managerClosingWindows_ = 0;

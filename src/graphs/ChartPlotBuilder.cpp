@@ -101,13 +101,19 @@ template <typename T> const T& At(const std::vector<T>& values, int series, cons
 } // namespace
 
 ChartPlotBuilder::ChartPlotBuilder(QCustomPlot& plot, const ChartGrid& grid)
-    : plot_(plot), rowTicker_(new RowLabelTicker(grid)), numberTicker_(new QCPAxisTicker) {
+    : plot_(plot), panes_(plot), rowTicker_(new RowLabelTicker(grid)), numberTicker_(new QCPAxisTicker),
+      legend_(plot) {
     plot_.setAutoAddPlottableToLegend(false);
     plot_.xAxis->setTicker(rowTicker_);
-    // The selection marker sits alone on a buffered layer, so a click repaints just that layer.
+    // The selection marker and the cursors sit alone on a buffered layer, so a click or a cursor
+    // step repaints just that layer.
     plot_.layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmBuffered);
+    marks_ = new ChartCursorMarks(plot_, QStringLiteral("overlay"));
     // The axis rect's size is known once the layout has run, just before painting.
-    QObject::connect(&plot_, &QCustomPlot::afterLayout, &plot_, [this] { KeepScalesEqual(); });
+    QObject::connect(&plot_, &QCustomPlot::afterLayout, &plot_, [this] {
+        KeepScalesEqual();
+        FitValueTicks();
+    });
 }
 
 int ChartPlotBuilder::SeriesCount(ChartKind chartType, int columnCount) {
@@ -136,9 +142,12 @@ void ChartPlotBuilder::Build(const ChartGrid& grid, const ChartLook& look, Chart
             keyed_ = keyed_ || grid.columns[static_cast<std::size_t>(column)].HasKeys();
     }
     equalScales_ = look.equalScales && type_ == ChartKind::XY;
+    marks_->Lines({}, std::nullopt, std::nullopt);
+    marks_->Dots(nullptr, {});
+    SplitPanes(look);
     ApplyBackdrops(look);
     ApplyAxes(look);
-    PlaceLegend(look);
+    legend_.Place(look.showLegend, look.legendLocation);
     SetRanges(grid, look);
 
     if (type_ == ChartKind::XY && !look.rings.empty()) {
@@ -174,6 +183,10 @@ void ChartPlotBuilder::PlaceMarker(const ChartGrid&, ChartPoint selected) {
     if (!marker_)
         return;
     marker_->data()->clear();
+    if (selected.series >= 1 && selected.series <= seriesCount_) {
+        marker_->setKeyAxis(KeyAxis(selected.series));
+        marker_->setValueAxis(ValueAxis(selected.series));
+    }
     if (const auto point = PointCoords(selected.series, selected.row))
         marker_->addData(point->x(), point->y());
 }
@@ -188,7 +201,8 @@ void ChartPlotBuilder::ReplotMarker() {
 int ChartPlotBuilder::SeriesAt(QPointF pixel) const {
     // Points on the plot's edge are still hit from just outside it.
     const int slack = plot_.selectionTolerance() / 2;
-    if (!plot_.axisRect()->rect().adjusted(-slack, -slack, slack, slack).contains(pixel.toPoint()))
+    const int pane = panes_.PaneAt(pixel, slack);
+    if (pane < 0)
         return 0;
     // Top-most first (the last painted), so of equally near series the visible one wins.
     int found = 0;
@@ -198,6 +212,8 @@ int ChartPlotBuilder::SeriesAt(QPointF pixel) const {
     for (int i = 0; i < count; ++i) {
         const int series = frontFirst ? i + 1 : count - i;
         const QCPAbstractPlottable* plottable = seriesPlottables_[static_cast<std::size_t>(series) - 1];
+        if (PaneOf(series) != pane)
+            continue;
         const double distance = plottable->selectTest(pixel, false);
         if (distance >= 0 && distance < nearest) {
             nearest = distance;
@@ -216,133 +232,70 @@ QCPAbstractPlottable* ChartPlotBuilder::SeriesPlottable(int series) const {
 void ChartPlotBuilder::ApplyBackdrops(const ChartLook& look) {
     plot_.setBackground(look.backdropStyle == ChartFill::None ? QBrush(Qt::NoBrush)
                                                               : QBrush(look.backdropColor));
-    plot_.axisRect()->setBackground(look.plotStyle == ChartFill::None ? QBrush(Qt::NoBrush)
-                                                                      : QBrush(look.plotColor));
+    for (QCPAxisRect* pane : panes_.Rects())
+        pane->setBackground(look.plotStyle == ChartFill::None ? QBrush(Qt::NoBrush) : QBrush(look.plotColor));
 }
 
 void ChartPlotBuilder::ApplyAxes(const ChartLook& look) {
-    const std::array<QCPAxis*, 2> axes{plot_.xAxis, plot_.yAxis};
-    for (std::size_t i = 0; i < axes.size(); ++i) {
-        QCPAxis* axis = axes[i];
-        const QPen gridPen(QColor(210, 210, 210), 0, PenStyleOf(look.gridStyle[i]));
-        axis->grid()->setVisible(look.gridStyle[i] != ChartPenStyle::None);
-        axis->grid()->setPen(gridPen);
-        axis->grid()->setZeroLinePen(gridPen);
-        axis->grid()->setSubGridVisible(false);
-        axis->setSubTicks(false);
-        // Zero-length marks rather than setTicks(false), which would take the labels too.
-        switch (look.tickStyle[i]) {
-        case ChartTickStyle::None:
-            axis->setTickLength(0, 0);
-            break;
-        case ChartTickStyle::Centre:
-            axis->setTickLength(3, 3);
-            break;
-        case ChartTickStyle::Inside:
-            axis->setTickLength(5, 0);
-            break;
-        case ChartTickStyle::Outside:
-            axis->setTickLength(0, 5);
-            break;
+    const int panes = panes_.Count();
+    for (int pane = 0; pane < panes; ++pane) {
+        const std::array<QCPAxis*, 2> axes{panes_.X(pane), panes_.Y(pane)};
+        for (std::size_t i = 0; i < axes.size(); ++i) {
+            QCPAxis* axis = axes[i];
+            const QPen gridPen(QColor(210, 210, 210), 0, PenStyleOf(look.gridStyle[i]));
+            axis->grid()->setVisible(look.gridStyle[i] != ChartPenStyle::None);
+            axis->grid()->setPen(gridPen);
+            axis->grid()->setZeroLinePen(gridPen);
+            axis->grid()->setSubGridVisible(false);
+            axis->setSubTicks(false);
+            // Zero-length marks rather than setTicks(false), which would take the labels too.
+            switch (look.tickStyle[i]) {
+            case ChartTickStyle::None:
+                axis->setTickLength(0, 0);
+                break;
+            case ChartTickStyle::Centre:
+                axis->setTickLength(3, 3);
+                break;
+            case ChartTickStyle::Inside:
+                axis->setTickLength(5, 0);
+                break;
+            case ChartTickStyle::Outside:
+                axis->setTickLength(0, 5);
+                break;
+            }
+        }
+        // The panes share the time axis: only the bottom one labels it.
+        const bool bottom = pane == panes - 1;
+        QCPAxis* x = panes_.X(pane);
+        x->setTicker(type_ == ChartKind::XY || keyed_ ? numberTicker_ : rowTicker_);
+        x->setTickLabels(bottom);
+        x->setLabel(bottom ? look.axisTitles[0] : QString());
+        panes_.Y(pane)->setLabel(panes > 1 ? PaneTitle(pane) : look.axisTitles[1]);
+
+        // The outline round the plot: the two opposite axes, bare.
+        for (QCPAxis* axis :
+             {panes_.Rect(pane)->axis(QCPAxis::atTop), panes_.Rect(pane)->axis(QCPAxis::atRight)}) {
+            axis->setVisible(look.wallStyle != ChartPenStyle::None);
+            axis->setTicks(false);
+            axis->setTickLabels(false);
+            axis->grid()->setVisible(false);
+            axis->setBasePen(QPen(Qt::black, 0, PenStyleOf(look.wallStyle)));
         }
     }
-    plot_.xAxis->setTicker(type_ == ChartKind::XY || keyed_ ? numberTicker_ : rowTicker_);
-    plot_.xAxis->setLabel(look.axisTitles[0]);
-    plot_.yAxis->setLabel(look.axisTitles[1]);
-
-    // The outline round the plot: the two opposite axes, bare.
-    for (QCPAxis* axis : {plot_.xAxis2, plot_.yAxis2}) {
-        axis->setVisible(look.wallStyle != ChartPenStyle::None);
-        axis->setTicks(false);
-        axis->setTickLabels(false);
-        axis->grid()->setVisible(false);
-        axis->setBasePen(QPen(Qt::black, 0, PenStyleOf(look.wallStyle)));
-    }
-}
-
-void ChartPlotBuilder::PlaceLegend(const ChartLook& look) {
-    QCPLegend* legend = plot_.legend;
-    legend->setVisible(look.showLegend);
-    const std::optional<ChartLegendPlace> place =
-        look.showLegend ? std::optional<ChartLegendPlace>(look.legendLocation) : std::nullopt;
-    if (legendPlaced_ && place == legendPlace_)
-        return;
-    legendPlaced_ = true;
-    legendPlace_ = place;
-    if (legend->layout())
-        legend->layout()->take(legend);
-    QCPLayoutGrid* layout = plot_.plotLayout();
-    if (legendBox_) {
-        layout->remove(legendBox_);
-        legendBox_ = nullptr;
-    }
-    layout->simplify();
-    if (!look.showLegend)
-        return;
-
-    legend->setBorderPen(QPen(QColor(160, 160, 160)));
-    QFont font = legend->font();
-    font.setPointSize(8);
-    legend->setFont(font);
-    // Corners: inside the plot. Left, right (and the custom place), top and bottom: a cell of its
-    // own beside the plot, centred along it by two stretching spacers.
-    const auto corner = [&](Qt::Alignment alignment) {
-        legend->setBrush(QBrush(Qt::white));
-        legend->setFillOrder(QCPLayoutGrid::foRowsFirst);
-        legend->setWrap(0);
-        plot_.axisRect()->insetLayout()->addElement(legend, alignment);
-    };
-    switch (*place) {
-    case ChartLegendPlace::TopLeft:
-        return corner(Qt::AlignTop | Qt::AlignLeft);
-    case ChartLegendPlace::TopRight:
-        return corner(Qt::AlignTop | Qt::AlignRight);
-    case ChartLegendPlace::BottomLeft:
-        return corner(Qt::AlignBottom | Qt::AlignLeft);
-    case ChartLegendPlace::BottomRight:
-        return corner(Qt::AlignBottom | Qt::AlignRight);
-    case ChartLegendPlace::Top:
-    case ChartLegendPlace::Left:
-    case ChartLegendPlace::Right:
-    case ChartLegendPlace::Bottom:
-    case ChartLegendPlace::Custom:
-        break;
-    }
-    legend->setBrush(Qt::NoBrush);
-    legendBox_ = new QCPLayoutGrid;
-    const bool across = *place == ChartLegendPlace::Top || *place == ChartLegendPlace::Bottom;
-    legend->setFillOrder(across ? QCPLayoutGrid::foColumnsFirst : QCPLayoutGrid::foRowsFirst);
-    legend->setWrap(across ? 4 : 0);
-    if (across) {
-        const bool first = *place == ChartLegendPlace::Top;
-        layout->insertRow(first ? 0 : layout->rowCount());
-        layout->addElement(first ? 0 : layout->rowCount() - 1, 0, legendBox_);
-        layout->setRowStretchFactor(first ? 0 : layout->rowCount() - 1, 0.001);
-    } else {
-        const bool first = *place == ChartLegendPlace::Left;
-        layout->insertColumn(first ? 0 : layout->columnCount());
-        layout->addElement(0, first ? 0 : layout->columnCount() - 1, legendBox_);
-        layout->setColumnStretchFactor(first ? 0 : layout->columnCount() - 1, 0.001);
-    }
-    for (int i = 0; i < 3; ++i) {
-        QCPLayoutElement* element = i == 1 ? legend : new QCPLayoutElement(&plot_);
-        legendBox_->addElement(across ? 0 : i, across ? i : 0, element);
-    }
-    if (across)
-        legendBox_->setColumnStretchFactors({1, 0.001, 1});
-    else
-        legendBox_->setRowStretchFactors({1, 0.001, 1});
 }
 
 void ChartPlotBuilder::SetRanges(const ChartGrid& grid, const ChartLook& look) {
     const bool xy = type_ == ChartKind::XY;
     ChartSpan values;
+    std::vector<ChartSpan> paneSpans(static_cast<std::size_t>(panes_.Count()));
     ChartSpan keys;
     double keyStep = std::numeric_limits<double>::infinity();
     for (int series = 1; series <= seriesCount_; ++series) {
         const auto index = static_cast<std::size_t>(xy ? 2 * series - 1 : series - 1);
         const ChartSeriesView view = grid.columns[index].View(Rows(grid));
-        values.Add(view.SpanOf(0, view.count));
+        const ChartSpan span = view.SpanOf(0, view.count);
+        values.Add(span);
+        paneSpans[static_cast<std::size_t>(PaneOf(series))].Add(span);
         if (xy) {
             const ChartSeriesView x = grid.columns[index - 1].View(Rows(grid));
             keys.Add(x.SpanOf(0, x.count));
@@ -376,11 +329,18 @@ void ChartPlotBuilder::SetRanges(const ChartGrid& grid, const ChartLook& look) {
         const double margin = (to - from) * 0.05;
         return Range{fromZero && from == 0 ? from : from - margin, fromZero && to == 0 ? to : to + margin};
     };
-    values_ = padded(values.low, values.high, ChartCodes::IsBarOrArea(type_));
+    const bool fromZero = ChartCodes::IsBarOrArea(type_);
+    values_ = padded(values.low, values.high, fromZero);
+    paneValues_.assign(paneSpans.size(), values_);
+    if (panes_.Count() > 1) {
+        for (std::size_t pane = 0; pane < paneSpans.size(); ++pane)
+            paneValues_[pane] = padded(paneSpans[pane].low, paneSpans[pane].high, fromZero);
+    }
     depthKey_ = depthValue_ = 0;
     if (xy) {
         shownKeys_ = padded(keys.low, keys.high, false);
         shownValues_ = values_;
+        homeKeys_ = shownKeys_;
         plot_.xAxis->setRange(shownKeys_.low, shownKeys_.high);
         plot_.yAxis->setRange(values_.low, values_.high);
         return;
@@ -394,10 +354,115 @@ void ChartPlotBuilder::SetRanges(const ChartGrid& grid, const ChartLook& look) {
     if (ChartCodes::Is3D(type_)) {
         depthKey_ = DepthFraction(seriesCount_) * (shown.high - shown.low);
         depthValue_ = DepthFraction(seriesCount_) * (values_.high - values_.low);
+        paneValues_[0].high += std::max(1, seriesCount_) * depthValue_;
     }
     const double depthSteps = std::max(1, seriesCount_);
-    plot_.xAxis->setRange(shown.low, shown.high + depthSteps * depthKey_);
-    plot_.yAxis->setRange(values_.low, values_.high + depthSteps * depthValue_);
+    homeKeys_ = {shown.low, shown.high + depthSteps * depthKey_};
+    ShowKeyRange({homeKeys_.low, homeKeys_.high});
+    for (int pane = 0; pane < panes_.Count(); ++pane)
+        ShowHomeValues(pane);
+}
+
+void ChartPlotBuilder::ShowHomeValues(int pane) {
+    if (pane < 0 || pane >= panes_.Count() || static_cast<std::size_t>(pane) >= paneValues_.size())
+        return;
+    const Range& range = paneValues_[static_cast<std::size_t>(pane)];
+    panes_.Y(pane)->setRange(range.low, range.high);
+}
+
+QCPRange ChartPlotBuilder::KeyRange() const {
+    return panes_.X(0)->range();
+}
+
+void ChartPlotBuilder::ShowKeyRange(const QCPRange& range) {
+    for (int pane = 0; pane < panes_.Count(); ++pane)
+        panes_.X(pane)->setRange(range);
+}
+
+void ChartPlotBuilder::FitValueTicks() {
+    // Low panes get fewer value labels, so they do not run into each other. Ticks are worked out
+    // before the layout: a change shows from the next replot, which is asked for here.
+    bool changed = false;
+    for (QCPAxisRect* pane : panes_.Rects()) {
+        QCPAxisTicker& ticker = *pane->axis(QCPAxis::atLeft)->ticker();
+        const int wanted = panes_.Count() > 1 ? std::clamp(pane->rect().height() / 30, 2, 5) : 5;
+        if (ticker.tickCount() != wanted) {
+            ticker.setTickCount(wanted);
+            changed = true;
+        }
+    }
+    if (changed)
+        plot_.replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ChartPlotBuilder::SplitPanes(const ChartLook& look) {
+    seriesPane_.assign(static_cast<std::size_t>(seriesCount_), 0);
+    paneTitles_.clear();
+    const bool split = look.panePerChannel && (type_ == ChartKind::Line2D || type_ == ChartKind::Area2D) &&
+                       !look.seriesNames.empty();
+    if (split) {
+        for (int series = 1; series <= seriesCount_; ++series) {
+            const QString channel = At(look.seriesNames, series, ChartSeriesName()).channel;
+            const auto found = std::find(paneTitles_.begin(), paneTitles_.end(), channel);
+            seriesPane_[static_cast<std::size_t>(series - 1)] = static_cast<int>(found - paneTitles_.begin());
+            if (found == paneTitles_.end())
+                paneTitles_.push_back(channel);
+        }
+    }
+    panes_.Resize(std::max<int>(1, static_cast<int>(paneTitles_.size())));
+}
+
+int ChartPlotBuilder::PaneOf(int series) const {
+    if (series < 1 || series > static_cast<int>(seriesPane_.size()))
+        return 0;
+    return seriesPane_[static_cast<std::size_t>(series - 1)];
+}
+
+QString ChartPlotBuilder::PaneTitle(int pane) const {
+    if (pane < 0 || pane >= static_cast<int>(paneTitles_.size()))
+        return {};
+    return paneTitles_[static_cast<std::size_t>(pane)];
+}
+
+QCPAxis* ChartPlotBuilder::KeyAxis(int series) const {
+    return panes_.X(PaneOf(series));
+}
+
+QCPAxis* ChartPlotBuilder::ValueAxis(int series) const {
+    return panes_.Y(PaneOf(series));
+}
+
+const ChartSeriesView* ChartPlotBuilder::SeriesView(int series) const {
+    if (series < 1 || series > static_cast<int>(seriesData_.size()))
+        return nullptr;
+    return &seriesData_[static_cast<std::size_t>(series - 1)].view;
+}
+
+void ChartPlotBuilder::PlaceCursors(std::optional<double> first, std::optional<double> second) {
+    if (type_ != ChartKind::XY) {
+        marks_->Lines(panes_.Rects(), first, second);
+        return;
+    }
+    // The point each series reached at the time: the sample nearest to it, when it is within
+    // the series' times.
+    std::vector<ChartCursorMarks::Dot> dots;
+    for (int series = 1; first && series <= static_cast<int>(seriesData_.size()); ++series) {
+        const ChartSeriesView& view = seriesData_[static_cast<std::size_t>(series - 1)].view;
+        if (view.Empty() || !view.keys)
+            continue;
+        const std::size_t count =
+            std::min(view.count, seriesData_[static_cast<std::size_t>(series - 1)].yView.count);
+        if (count == 0 || *first < view.Key(0) || *first > view.Key(count - 1))
+            continue;
+        std::size_t at = std::min(view.LowerBound(*first), count - 1);
+        if (at > 0 && *first - view.Key(at - 1) < view.Key(at) - *first)
+            --at;
+        if (const auto point = PointCoords(series, static_cast<int>(at + 1))) {
+            const QCPAbstractPlottable* plottable = seriesPlottables_[static_cast<std::size_t>(series - 1)];
+            dots.push_back({*point, plottable ? plottable->brush().color() : QColor(Qt::black)});
+        }
+    }
+    marks_->Dots(panes_.Rect(0), std::move(dots));
 }
 
 void ChartPlotBuilder::KeepScalesEqual() {
@@ -452,7 +517,7 @@ QCPAbstractPlottable* ChartPlotBuilder::AddCurve(const ChartGrid& grid, int seri
     SeriesData& data = seriesData_[index];
     data.view = grid.columns[2 * index].View(Rows(grid));
     data.yView = grid.columns[2 * index + 1].View(Rows(grid));
-    auto* curve = new ChartCurveSeries(plot_.xAxis, plot_.yAxis);
+    auto* curve = new ChartCurveSeries(KeyAxis(series), ValueAxis(series));
     curve->SetPoints(data.view, data.yView);
     return curve;
 }
@@ -468,15 +533,15 @@ QCPAbstractPlottable* ChartPlotBuilder::AddBars(const ChartGrid& grid, int serie
     ChartBoxSeries::Geometry geometry;
     if (flat) {
         view.keyShift = (-0.4 + (series - 0.5) * width) * step;
-        geometry = {width / 2 * step, Floor(), 0, 0};
+        geometry = {width / 2 * step, Floor(series), 0, 0};
     } else {
         const QPointF shift = DepthShift(series);
         view.keyShift = shift.x();
         view.valueShift = shift.y();
-        geometry = {0.35 * step, Floor() + shift.y(), 0.8 * depthKey_, 0.8 * depthValue_};
+        geometry = {0.35 * step, Floor(series) + shift.y(), 0.8 * depthKey_, 0.8 * depthValue_};
     }
     seriesData_[index].view = view;
-    auto* bars = new ChartBoxSeries(plot_.xAxis, plot_.yAxis);
+    auto* bars = new ChartBoxSeries(KeyAxis(series), ValueAxis(series));
     bars->SetBoxes(std::move(view), geometry);
     return bars;
 }
@@ -491,9 +556,9 @@ QCPAbstractPlottable* ChartPlotBuilder::AddLine(const ChartGrid& grid, int serie
     ChartLineSeries::Geometry geometry{0.8 * depthKey_, 0.8 * depthValue_, std::nullopt};
     // Areas are opaque: a translucent face over thousands of rows costs many times the paint.
     if (type_ == ChartKind::Area2D || type_ == ChartKind::Area3D)
-        geometry.floor = Floor();
+        geometry.floor = Floor(series);
     seriesData_[index].view = view;
-    auto* line = new ChartLineSeries(plot_.xAxis, plot_.yAxis);
+    auto* line = new ChartLineSeries(KeyAxis(series), ValueAxis(series));
     line->SetLine(std::move(view), geometry);
     return line;
 }
@@ -503,8 +568,10 @@ QPointF ChartPlotBuilder::DepthShift(int series) const {
     return {(series - 1) * depthKey_, (series - 1) * depthValue_};
 }
 
-double ChartPlotBuilder::Floor() const {
-    return std::clamp(0.0, values_.low, values_.high);
+double ChartPlotBuilder::Floor(int series) const {
+    const auto pane = static_cast<std::size_t>(PaneOf(series));
+    const Range& values = panes_.Count() > 1 && pane < paneValues_.size() ? paneValues_[pane] : values_;
+    return std::clamp(0.0, values.low, values.high);
 }
 
 std::optional<QPointF> ChartPlotBuilder::PointCoords(int series, int row) const {
@@ -540,8 +607,8 @@ int ChartPlotBuilder::NearestRow(int series, QPointF pixel) const {
     if (type_ != ChartKind::XY && last > 0) {
         // Keys ascend: only the rows near the pointer, and the nearest on either side.
         const double reach = plot_.selectionTolerance() + 1;
-        const double low = plot_.xAxis->pixelToCoord(pixel.x() - reach);
-        const double high = plot_.xAxis->pixelToCoord(pixel.x() + reach);
+        const double low = KeyAxis(series)->pixelToCoord(pixel.x() - reach);
+        const double high = KeyAxis(series)->pixelToCoord(pixel.x() + reach);
         first = view.LowerBound(std::min(low, high));
         last = std::min(view.count, view.LowerBound(std::max(low, high)) + 1);
         first = first > 0 ? first - 1 : 0;
@@ -552,8 +619,8 @@ int ChartPlotBuilder::NearestRow(int series, QPointF pixel) const {
         const auto point = PointCoords(series, static_cast<int>(at + 1));
         if (!point)
             continue;
-        const double dx = plot_.xAxis->coordToPixel(point->x()) - pixel.x();
-        const double dy = byKey ? 0.0 : plot_.yAxis->coordToPixel(point->y()) - pixel.y();
+        const double dx = KeyAxis(series)->coordToPixel(point->x()) - pixel.x();
+        const double dy = byKey ? 0.0 : ValueAxis(series)->coordToPixel(point->y()) - pixel.y();
         const double distance = dx * dx + dy * dy;
         if (distance < best) {
             best = distance;
@@ -561,4 +628,11 @@ int ChartPlotBuilder::NearestRow(int series, QPointF pixel) const {
         }
     }
     return nearest;
+}
+
+std::optional<QPointF> ChartPlotBuilder::PointPixel(int series, int row) const {
+    const auto point = PointCoords(series, row);
+    if (!point)
+        return std::nullopt;
+    return QPointF(KeyAxis(series)->coordToPixel(point->x()), ValueAxis(series)->coordToPixel(point->y()));
 }

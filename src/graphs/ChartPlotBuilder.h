@@ -2,6 +2,8 @@
 
 #include "graphs/ChartCodes.h"
 #include "graphs/ChartGrid.h"
+#include "graphs/ChartLegendPlacement.h"
+#include "graphs/ChartPanes.h"
 
 #include <QColor>
 #include <QPointF>
@@ -22,6 +24,12 @@ class QCPLayoutGrid;
 struct ChartRing {
     double radius = 0;
     QString label;
+};
+
+// What a series draws: its lap and channel, as the readout and the panes name them.
+struct ChartSeriesName {
+    QString lap;
+    QString channel;
 };
 
 // Everything about the look that the control's properties set.
@@ -46,6 +54,10 @@ struct ChartLook {
     // XY charts only: one unit as many pixels on both axes, and rings round the origin.
     bool equalScales = false;
     std::vector<ChartRing> rings;
+    // Per series (series 1 first); with panePerChannel, 2D line and area charts stack one pane per
+    // channel, in the order the channels first come.
+    std::vector<ChartSeriesName> seriesNames;
+    bool panePerChannel = false;
 };
 
 // A selected data point; series 0 means none.
@@ -81,6 +93,26 @@ public:
     std::optional<QPointF> PointCoords(int series, int row) const;
     // The row of the series whose point lies nearest to a pixel; 0 when the series has none.
     int NearestRow(int series, QPointF pixel) const;
+    // Where a data point is drawn, in pixels of the plot; empty for an unset cell.
+    std::optional<QPointF> PointPixel(int series, int row) const;
+
+    // The panes as built: 1 unless line or area series are split by channel.
+    const ChartPanes& Panes() const { return panes_; }
+    int PaneOf(int series) const;
+    QString PaneTitle(int pane) const;
+    // What a series draws, as built (its keys are times for charts over time); null outside.
+    const ChartSeriesView* SeriesView(int series) const;
+    ChartKind Kind() const { return type_; }
+    // Charts over time (not XY) zoom and pan along their time axis, shared by every pane.
+    bool Zoomable() const { return type_ != ChartKind::XY; }
+    QCPRange KeyRange() const;
+    void ShowKeyRange(const QCPRange& range);
+    QCPRange HomeKeyRange() const { return {homeKeys_.low, homeKeys_.high}; }
+    // A pane's value axis back to the range its series span.
+    void ShowHomeValues(int pane);
+    // The cursors: a line through every pane at each time; an XY chart shows instead each
+    // series' point at the first time.
+    void PlaceCursors(std::optional<double> first, std::optional<double> second);
 
 private:
     struct Range {
@@ -96,7 +128,6 @@ private:
 
     void ApplyBackdrops(const ChartLook& look);
     void ApplyAxes(const ChartLook& look);
-    void PlaceLegend(const ChartLook& look);
     void SetRanges(const ChartGrid& grid, const ChartLook& look);
     void AddSeries(const ChartGrid& grid, const ChartLook& look, int series);
     QCPAbstractPlottable* AddCurve(const ChartGrid& grid, int series);
@@ -104,17 +135,25 @@ private:
     QCPAbstractPlottable* AddLine(const ChartGrid& grid, int series);
     // Where a series is moved to along the depth axis, in plot coordinates.
     QPointF DepthShift(int series) const;
-    // Value that bars and areas stand on.
-    double Floor() const;
+    // Value that a series' bars and areas stand on.
+    double Floor(int series) const;
     // Equal scales: both axes widened to one unit per as many pixels (run after each layout).
     void KeepScalesEqual();
+    // Value ticks as many as a pane's height has room for (run after each layout).
+    void FitValueTicks();
+    // One pane per channel when the look asks and the chart type allows it.
+    void SplitPanes(const ChartLook& look);
+    QCPAxis* KeyAxis(int series) const;
+    QCPAxis* ValueAxis(int series) const;
 
     QCustomPlot& plot_;
+    ChartPanes panes_;
+    ChartCursorMarks* marks_ = nullptr;
+    std::vector<int> seriesPane_; // per series, from 0
+    std::vector<QString> paneTitles_;
     QSharedPointer<QCPAxisTicker> rowTicker_;
     QSharedPointer<QCPAxisTicker> numberTicker_;
-    QCPLayoutGrid* legendBox_ = nullptr;
-    std::optional<ChartLegendPlace> legendPlace_; // where the legend was put; none: hidden
-    bool legendPlaced_ = false;
+    ChartLegendPlacement legend_;
     QCPGraph* marker_ = nullptr;
     std::vector<QCPAbstractPlottable*> seriesPlottables_;
     std::vector<SeriesData> seriesData_;
@@ -124,6 +163,8 @@ private:
     bool keyed_ = false; // the series stand at their keys (times), not at their rows
     int seriesCount_ = 0;
     Range values_;
+    std::vector<Range> paneValues_; // each pane's values, padded as shown
+    Range homeKeys_;
     double depthKey_ = 0;   // shift of one series along the depth axis, key part
     double depthValue_ = 0; // and value part
     // Equal scales: the ranges that must stay in sight.

@@ -164,17 +164,29 @@ QPointF ChartLineSeries::DepthInPixels() const {
     return coordsToPixels(geometry_.depthKey, geometry_.depthValue) - coordsToPixels(0, 0);
 }
 
+std::pair<std::size_t, std::size_t> ChartLineSeries::RowsInSight() const {
+    const QCPRange shown = mKeyAxis->range();
+    const std::size_t first = series_.LowerBound(shown.lower - std::abs(geometry_.depthKey));
+    const std::size_t last = series_.LowerBound(shown.upper);
+    // One row past either edge, so the line runs on out of sight.
+    return {first > 0 ? first - 1 : 0, std::min(series_.count, last + 1)};
+}
+
 bool ChartLineSeries::IsDense() const {
     if (series_.Empty())
         return false;
-    const double span = std::abs(mKeyAxis->coordToPixel(series_.Key(series_.count - 1)) -
-                                 mKeyAxis->coordToPixel(series_.Key(0)));
-    return static_cast<double>(series_.count) > span;
+    const auto [first, last] = RowsInSight();
+    if (last < first + 2)
+        return false;
+    const double span =
+        std::abs(mKeyAxis->coordToPixel(series_.Key(last - 1)) - mKeyAxis->coordToPixel(series_.Key(first)));
+    return static_cast<double>(last - first) > span;
 }
 
 std::vector<QPolygonF> ChartLineSeries::Pieces() const {
     std::vector<QPolygonF> pieces(1);
-    for (std::size_t i = 0; i < series_.count; ++i) {
+    const auto [first, last] = RowsInSight();
+    for (std::size_t i = first; i < last; ++i) {
         const double value = series_.Value(i);
         if (std::isfinite(value))
             pieces.back() << coordsToPixels(series_.Key(i), value);

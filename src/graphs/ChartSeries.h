@@ -48,7 +48,9 @@ private:
     void DrawDense(QCPPainter* painter);
     void DrawSparse(QCPPainter* painter);
     double SelectDense(const QPointF& pos) const;
-    // The pieces between gaps, in pixels.
+    // The rows in sight, and one beyond either edge.
+    std::pair<std::size_t, std::size_t> RowsInSight() const;
+    // The pieces between gaps in sight, in pixels.
     std::vector<QPolygonF> Pieces() const;
     QPointF DepthInPixels() const;
     bool HasDepth() const { return geometry_.depthKey != 0 || geometry_.depthValue != 0; }

@@ -21,6 +21,22 @@ void CAppSettings::SourcePath(std::string path) {
     MDebug::DebugMessage("Setting SourcePath to: " + sourcePath_);
 }
 
+bool CAppSettings::PanePerChannel() const {
+    return ReadSetting("Graph", "Layout") != "2";
+}
+
+void CAppSettings::PanePerChannel(bool value) {
+    WriteSetting("Graph", "Layout", value ? "1" : "2");
+}
+
+bool CAppSettings::LinkTimeAxes() const {
+    return ReadSetting("Graph", "LinkTimeAxes") != "0";
+}
+
+void CAppSettings::LinkTimeAxes(bool value) {
+    WriteSetting("Graph", "LinkTimeAxes", value ? "1" : "0");
+}
+
 void CAppSettings::DisplayChannels(std::string text) {
     displayChannels_ = std::move(text);
     auto collection = std::make_shared<ChannelCollection>();

@@ -27,6 +27,15 @@ public:
     std::int16_t LineWidth() const { return lineWidth_; }
     void LineWidth(std::int16_t value) { lineWidth_ = value; }
 
+    // [Graph] Layout: "1" one pane per channel (also when absent or unknown), "2" one axis.
+    // Read from the file each time; assigning writes it at once.
+    bool PanePerChannel() const;
+    void PanePerChannel(bool value);
+    // [Graph] LinkTimeAxes: "1" (also when absent or unknown) every graph window shares its time
+    // range and cursors, "0" each keeps its own. Assigning writes it at once.
+    bool LinkTimeAxes() const;
+    void LinkTimeAxes(bool value);
+
     // Assigning writes [Environment] SourcePath at once.
     const std::string& SourcePath() const { return sourcePath_; }
     void SourcePath(std::string path);

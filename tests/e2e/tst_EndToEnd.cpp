@@ -1,7 +1,8 @@
 // The whole program as a racer uses it, under a real X server: the main window started as
 // main.cpp starts it, a sample session loaded through the real file dialog, the lap dialogs and
-// the laps selector answered, laps and channels picked in the panel, a traction circle drawn,
-// and the graph type and line width changed from the Tools menu.
+// the laps selector answered, laps and channels picked in the panel, the chart zoomed with the
+// wheel and read out at two cursors, a traction circle drawn, and the graph type and line width
+// changed from the Tools menu.
 #include "dialogs/CListBox.h"
 #include "dialogs/CListManager.h"
 #include "dialogs/frmLapTimes.h"
@@ -32,6 +33,7 @@
 #include <QtTest>
 #include <cstdio>
 #include <functional>
+#include <qcustomplot.h>
 
 namespace {
 
@@ -130,6 +132,28 @@ private slots:
         QCOMPARE(chart.RowLabel(), QLocale::system().toString(1.0, 'f', 1));
 
         Screenshot(mainWindow, "main-window.png");
+
+        // The wheel over the chart zooms its time axis round the pointer; a click puts a cursor
+        // there, read out beside the chart for every series; Shift+click adds a second one.
+        QCustomPlot* plot = chart.Plot();
+        const auto [low, high] = chart.TimeRange();
+        const QPoint middle = plot->axisRect()->rect().center();
+        QWheelEvent wheel(middle, plot->mapToGlobal(middle), QPoint(), QPoint(0, 240), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(plot, &wheel);
+        const auto [zoomedLow, zoomedHigh] = chart.TimeRange();
+        QVERIFY(zoomedHigh - zoomedLow < (high - low) * 0.7);
+        QVERIFY(zoomedLow > low && zoomedHigh < high);
+        QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, middle - QPoint(120, 0));
+        QTRY_VERIFY(chart.Readout()->isVisible());
+        QCOMPARE(chart.ReadoutRows().size(), std::size_t(4));
+        QTest::qWait(50);
+        QTest::mouseClick(plot, Qt::LeftButton, Qt::ShiftModifier, plot->axisRect()->rect().center());
+        QVERIFY(chart.CursorTime(2).has_value());
+        Screenshot(mainWindow, "cursor-readout.png");
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Escape, Qt::Key_Home})
+            QTest::keyClick(plot, key);
+        QCOMPARE(chart.TimeRange(), std::make_pair(low, high));
 
         // The traction circle of the same laps.
         QTest::mouseClick(panel.cmdTractionCircle, Qt::LeftButton);

@@ -1,6 +1,8 @@
 #include "graphs/CChartControl.h"
 #include "graphs/ChartSeries.h"
 
+#include <QLabel>
+#include <QTreeWidget>
 #include <QtTest>
 #include <qcustomplot.h>
 
@@ -667,6 +669,150 @@ private slots:
         QTRY_VERIFY(chart->hasFocus());
         chart->setVisible(false);
         QVERIFY(!chart->isVisible());
+    }
+
+    // Readings of a small fixture against numbers worked out by hand: series A
+    // 3 7 1 9 4 6 and series B 10 20 30 40 50 60 halved, both at 0.0, 0.1 ... 0.5 s.
+    void cursorReadoutAndTwoCursorStatistics() {
+        CChartControl chart;
+        chart.ColumnCount(2);
+        const auto keys =
+            std::make_shared<const std::vector<double>>(std::vector<double>{0, 0.1, 0.2, 0.3, 0.4, 0.5});
+        const auto a = std::make_shared<const std::vector<double>>(std::vector<double>{3, 7, 1, 9, 4, 6});
+        const auto b =
+            std::make_shared<const std::vector<double>>(std::vector<double>{10, 20, 30, 40, 50, 60});
+        chart.ColumnSeries(1, ChartValues::Of(a), 6, keys);
+        chart.ColumnSeries(2, ChartValues::Of(b), 6, keys, 0.5);
+        chart.SeriesNames({{"S1 Lap 1", "RPM"}, {"S1 Lap 2", "Speed"}}, true);
+        ShowAndSettle(chart);
+
+        chart.ShowCursors(0.1, std::nullopt);
+        QVERIFY(chart.Readout()->isVisible());
+        QTRY_VERIFY(!chart.Plot()->legend->visible()); // the readout lists the series instead
+        const std::vector<ChartReadoutRow>& rows = chart.ReadoutRows();
+        QCOMPARE(rows.size(), std::size_t(2));
+        QCOMPARE(rows[0].lap, QStringLiteral("S1 Lap 1"));
+        QCOMPARE(rows[1].channel, QStringLiteral("Speed"));
+        QCOMPARE(rows[0].reading.first, std::optional<double>(7));
+        QCOMPARE(rows[1].reading.first, std::optional<double>(10));
+        QCOMPARE(rows[0].reading.mean, std::optional<double>());
+
+        // Between samples the nearest counts; past the last sample and a half there is none.
+        chart.ShowCursors(0.26, std::nullopt);
+        QCOMPARE(chart.ReadoutRows()[0].reading.first, std::optional<double>(9));
+        chart.ShowCursors(0.56, std::nullopt);
+        QCOMPARE(chart.ReadoutRows()[0].reading.first, std::optional<double>());
+
+        chart.ShowCursors(0.1, 0.4);
+        const ChartReading& first = chart.ReadoutRows()[0].reading;
+        QCOMPARE(first.second, std::optional<double>(4));
+        QCOMPARE(first.low, std::optional<double>(1));
+        QCOMPARE(first.high, std::optional<double>(9));
+        QCOMPARE(first.mean, std::optional<double>(5.25)); // (7 + 1 + 9 + 4) / 4
+        const ChartReading& second = chart.ReadoutRows()[1].reading;
+        QCOMPARE(second.low, std::optional<double>(10));
+        QCOMPARE(second.high, std::optional<double>(25));
+        QCOMPARE(second.mean, std::optional<double>(17.5));
+        QTreeWidget* table = chart.Readout()->Table();
+        QCOMPARE(table->topLevelItem(0)->text(4), ChartReadout::Number(-3.0)); // the change, 7 to 4
+        QVERIFY(chart.Readout()->Title()->text().contains(QStringLiteral("0.3 s")));
+        // The cursors the wrong way round read the same span.
+        chart.ShowCursors(0.4, 0.1);
+        QCOMPARE(chart.ReadoutRows()[0].reading.mean, std::optional<double>(5.25));
+        QCOMPARE(table->topLevelItem(0)->text(4), ChartReadout::Number(3.0));
+        // Back to one cursor: one value per series, and no statistics columns left over.
+        chart.ShowCursors(0.2, std::nullopt);
+        QCOMPARE(table->columnCount(), 3);
+        QCOMPARE(table->topLevelItem(0)->text(2), ChartReadout::Number(1.0));
+    }
+
+    // The mouse and keys as a user has them: click, Shift+click, arrows and Escape for the
+    // cursors; wheel, drag, Shift-drag, +, - and Home for the time range.
+    void mouseAndKeysMoveCursorsAndTimeRange() {
+        CChartControl chart;
+        chart.ColumnCount(1);
+        std::vector<double> times(101);
+        std::vector<double> values(101);
+        for (int i = 0; i <= 100; ++i) {
+            times[static_cast<std::size_t>(i)] = i / 10.0;
+            values[static_cast<std::size_t>(i)] = i % 7;
+        }
+        chart.ColumnSeries(1, ChartValues::Of(std::make_shared<const std::vector<double>>(values)), 101,
+                           std::make_shared<const std::vector<double>>(times));
+        ShowAndSettle(chart);
+        QList<QPair<double, double>> ranges;
+        connect(&chart, &CChartControl::TimeRangeChanged, this, [&](double low, double high) {
+            ranges.append({low, high});
+        });
+        QCustomPlot* plot = chart.Plot();
+        const auto pixelOf = [&](double time) {
+            return QPoint(static_cast<int>(std::lround(plot->xAxis->coordToPixel(time))),
+                          plot->axisRect()->rect().center().y());
+        };
+
+        QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, pixelOf(2.02));
+        QCOMPARE(chart.CursorTime(1), std::optional<double>(2.0)); // on the nearest sample
+        QTRY_VERIFY(chart.Readout()->isVisible() && !plot->legend->visible());
+        QCoreApplication::processEvents(); // the plot, narrowed for the readout, lays out again
+        QTest::mouseClick(plot, Qt::LeftButton, Qt::ShiftModifier, pixelOf(5.0));
+        QCOMPARE(chart.CursorTime(2), std::optional<double>(5.0));
+        QTest::keyClick(plot, Qt::Key_Right);
+        QCOMPARE(chart.CursorTime(1), std::optional<double>(2.1));
+        QTest::keyClick(plot, Qt::Key_Escape);
+        QCOMPARE(chart.CursorTime(2), std::optional<double>());
+        QVERIFY(chart.CursorTime(1).has_value());
+        QVERIFY(ranges.isEmpty()); // cursors leave the time range alone
+        QCoreApplication::processEvents();
+
+        const auto [low, high] = chart.TimeRange();
+        const QPoint at = pixelOf(2.5);
+        QWheelEvent wheel(at, plot->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(plot, &wheel);
+        auto [zoomedLow, zoomedHigh] = chart.TimeRange();
+        QVERIFY(zoomedHigh - zoomedLow < (high - low) * 0.85);
+        // Round the pointer: the time under it stays where it was.
+        QVERIFY(std::abs(plot->xAxis->pixelToCoord(at.x()) - 2.5) < 0.05);
+        QCOMPARE(ranges.size(), 1);
+
+        // A drag pans: the time under the pointer follows it.
+        const QPoint grip = pixelOf(4);
+        const QPoint dropped = grip + QPoint(-100, 0);
+        const double grabbed = plot->xAxis->pixelToCoord(grip.x());
+        QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, grip);
+        QMouseEvent move(QEvent::MouseMove, QPointF(dropped), plot->mapToGlobal(QPointF(dropped)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(plot, &move);
+        QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, dropped);
+        QVERIFY(std::abs(plot->xAxis->pixelToCoord(dropped.x()) - grabbed) < 0.05);
+        QCOMPARE(chart.CursorTime(1), std::optional<double>(2.1)); // a drag is no click
+
+        // Shift-drag zooms to the rectangle.
+        const QPoint from = pixelOf(3);
+        const QPoint to = pixelOf(4) + QPoint(0, 40);
+        QTest::mousePress(plot, Qt::LeftButton, Qt::ShiftModifier, from);
+        QMouseEvent band(QEvent::MouseMove, QPointF(to), plot->mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(plot, &band);
+        QTest::mouseRelease(plot, Qt::LeftButton, Qt::ShiftModifier, to);
+        const auto [boxLow, boxHigh] = chart.TimeRange();
+        QVERIFY(std::abs(boxLow - 3) < 0.05 && std::abs(boxHigh - 4) < 0.05);
+
+        // Home shows everything; + and - zoom round the middle.
+        QTest::keyClick(plot, Qt::Key_Home);
+        QCOMPARE(chart.TimeRange(), std::make_pair(low, high));
+        QTest::keyClick(plot, Qt::Key_Plus);
+        std::tie(zoomedLow, zoomedHigh) = chart.TimeRange();
+        QVERIFY(zoomedHigh - zoomedLow < high - low);
+        QTest::keyClick(plot, Qt::Key_Minus);
+        std::tie(zoomedLow, zoomedHigh) = chart.TimeRange();
+        QVERIFY(std::abs((zoomedHigh - zoomedLow) - (high - low)) < 1e-9);
+        // A redraw keeps the zoom.
+        QTest::keyClick(plot, Qt::Key_Plus);
+        const auto kept = chart.TimeRange();
+        chart.ShowLegend(false);
+        chart.Refresh();
+        QCOMPARE(chart.TimeRange(), kept);
     }
 };
 

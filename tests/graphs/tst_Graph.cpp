@@ -249,6 +249,48 @@ private slots:
         Graph().UpdateGraphDisplay(); // redraws keep the value
         QCOMPARE(window->txtCurrentValue->text(), QLocale::system().toString(12.5, 'f', 1));
     }
+
+    // Channels of very different scales each get a pane of their own, with a value axis that fits
+    // them and is titled with the channel; the panes share the time axis, labelled once.
+    void onePanePerChannel() {
+        Graph().LoadChannelSet({"RPM", "Speed", "GForceX*100"});
+        Graph().AddLap(MakeLap(1, 1, 100, 20000)); // RPM 20001..20100, Speed 1..100, G -25..24
+        Graph().AddLap(MakeLap(1, 2, 80, 25000));
+        CChartControl& chart = Chart();
+        QCOMPARE(chart.PaneCount(), 3);
+        QCustomPlot* plot = chart.Plot();
+        struct Expected {
+            QString channel;
+            double low, high;
+        };
+        const Expected expected[] = {{"RPM", 20001, 25080}, {"Speed", 1, 100}, {"GForceX*100", -25, 24}};
+        for (int pane = 0; pane < 3; ++pane) {
+            QCPAxisRect* rect = plot->axisRect(pane);
+            const QCPRange range = rect->axis(QCPAxis::atLeft)->range();
+            const Expected& e = expected[pane];
+            QCOMPARE(rect->axis(QCPAxis::atLeft)->label(), e.channel);
+            QVERIFY2(range.lower <= e.low && range.upper >= e.high, qPrintable(e.channel));
+            QVERIFY2(range.size() < (e.high - e.low) * 1.2, qPrintable(e.channel)); // fits, no more
+            QCOMPARE(rect->axis(QCPAxis::atBottom)->range(),
+                     plot->axisRect(2)->axis(QCPAxis::atBottom)->range());
+            QCOMPARE(rect->axis(QCPAxis::atBottom)->tickLabels(), pane == 2);
+            // Both laps' series of the channel draw in its pane.
+            for (int series : {pane + 1, pane + 4})
+                QCOMPARE(chart.SeriesPlottable(series)->valueAxis(), rect->axis(QCPAxis::atLeft));
+        }
+        QVERIFY(plot->axisRect(0)->rect().bottom() < plot->axisRect(1)->rect().top());
+
+        // One axis: today's picture; bar charts keep theirs too.
+        manager->PanePerChannel(false);
+        QCOMPARE(chart.PaneCount(), 1);
+        QVERIFY(plot->yAxis->range().lower <= -25 && plot->yAxis->range().upper >= 25080);
+        manager->PanePerChannel(true);
+        QCOMPARE(chart.PaneCount(), 3);
+        Graph().ChartType(1);
+        QCOMPARE(chart.PaneCount(), 1);
+        Graph().ChartType(5); // 2D area: panes again
+        QCOMPARE(chart.PaneCount(), 3);
+    }
 };
 
 QTEST_MAIN(TestGraph)

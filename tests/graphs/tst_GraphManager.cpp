@@ -1,6 +1,7 @@
 #include "diagnostics/MDebug.h"
 #include "graphs/CChartControl.h"
 #include "graphs/CGraphManager.h"
+#include "graphs/ChartNavigation.h"
 #include "graphs/GraphTestHost.h"
 #include "graphs/frmGraph.h"
 #include "graphs/frmTractionCircle.h"
@@ -76,12 +77,13 @@ private slots:
     void resizeLaysOutChartAndBoxes() {
         auto* window = dynamic_cast<frmGraph*>(manager->GetActiveGraph().GraphForm());
         window->Height(8000);
-        // In the window's outer coordinates: the chart ends 500 twips, the boxes start 900 twips,
-        // above the bottom edge.
+        // In the window's outer coordinates: the boxes start 900 twips above the bottom edge and
+        // the chart ends where they start, so they never cover its time axis.
         const QPoint chartBottom = window->MSChart1().mapTo(window, QPoint(0, window->MSChart1().height()));
         const QPoint boxTop = window->txtCurrentValue->mapTo(window, QPoint(0, 0));
-        QVERIFY(std::abs(Twips::FromPixelsY(chartBottom.y()) - 7500) <= 30);
         QVERIFY(std::abs(Twips::FromPixelsY(boxTop.y()) - 7100) <= 30);
+        QVERIFY(chartBottom.y() <= boxTop.y());
+        QVERIFY(std::abs(chartBottom.y() - boxTop.y()) <= 2);
         QCOMPARE(window->txtCurrentValueLabel->mapTo(window, QPoint(0, 0)).y(), boxTop.y());
     }
 
@@ -262,6 +264,37 @@ private slots:
         manager.reset();
         QCOMPARE(OpenWindows(host->area), 0);
         QVERIFY(!capture.Has(MDebug::Channel::Error, "CGraphManager"));
+    }
+
+    // Zooming and the cursor of one graph reach the other graphs while Link Time Axes is on; the
+    // traction circle shows each lap's point at the cursor's time either way.
+    void linkedWindowsShareTimeAndCursor() {
+        manager->CreateGraph();
+        CGraph& first = *manager->GraphCollection().Item(1);
+        CGraph& second = *manager->GraphCollection().Item(2);
+        for (CGraph* graph : {&first, &second}) {
+            graph->LoadChannelSet({"RPM"});
+            graph->AddLap(MakeLap(1, 1, 150));
+        }
+        CGraph& circle = manager->GetActiveTractionCircleGraph();
+        circle.AddLap(MakeLap(1, 1, 150));
+        CChartControl& a = first.GraphForm()->MSChart1();
+        CChartControl& b = second.GraphForm()->MSChart1();
+        a.Refresh();
+        b.Refresh();
+        a.Navigation().ZoomTime(0.5, 5.0);
+        QCOMPARE(b.TimeRange(), a.TimeRange());
+        emit a.CursorsChanged(7.0, std::numeric_limits<double>::quiet_NaN());
+        QCOMPARE(b.CursorTime(1), std::optional<double>(7.0));
+        QCOMPARE(circle.GraphForm()->MSChart1().CursorTime(1), std::optional<double>(7.0));
+
+        manager->LinkTimeAxes(false);
+        const auto kept = b.TimeRange();
+        a.Navigation().Home();
+        QCOMPARE(b.TimeRange(), kept);
+        emit a.CursorsChanged(3.0, std::numeric_limits<double>::quiet_NaN());
+        QCOMPARE(b.CursorTime(1), std::optional<double>(7.0));
+        QCOMPARE(circle.GraphForm()->MSChart1().CursorTime(1), std::optional<double>(3.0));
     }
 };
 

@@ -1,0 +1,15 @@
+#pragma once
+
+class CEnvironment;
+
+// Tools ▸ Graph ▸ Layout and Link Time Axes: how every graph window draws its channels and
+// whether the windows share their time range and cursors. Remembered under [Graph] and applied
+// to every graph at once.
+namespace GraphViewCommands {
+
+// What the settings remember, handed to the graph manager (a fresh environment starts with it).
+void ApplyStored(CEnvironment& environment);
+void SetPanePerChannel(CEnvironment& environment, bool panePerChannel);
+void SetLinkTimeAxes(CEnvironment& environment, bool linked);
+
+} // namespace GraphViewCommands

@@ -1,0 +1,173 @@
+#include "graphs/ChartNavigation.h"
+
+#include "graphs/ChartPlotBuilder.h"
+
+#include <QKeyEvent>
+#include <QRubberBand>
+#include <qcustomplot.h>
+
+#include <cmath>
+
+ChartNavigation::ChartNavigation(QCustomPlot& plot, ChartPlotBuilder& builder)
+    : QObject(&plot), plot_(plot), builder_(builder) {
+    connect(&plot_, &QCustomPlot::mousePress, this, &ChartNavigation::OnPress);
+    connect(&plot_, &QCustomPlot::mouseMove, this, &ChartNavigation::OnMove);
+    connect(&plot_, &QCustomPlot::mouseRelease, this, &ChartNavigation::OnRelease);
+    connect(&plot_, &QCustomPlot::mouseWheel, this, &ChartNavigation::OnWheel);
+    connect(&plot_, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* event) {
+        if (event->button() == Qt::LeftButton && builder_.Zoomable())
+            Home();
+    });
+    plot_.installEventFilter(this);
+}
+
+void ChartNavigation::Replot() {
+    plot_.replot(QCustomPlot::rpQueuedReplot);
+}
+
+void ChartNavigation::ZoomTime(double factor, double around) {
+    if (!builder_.Zoomable() || !(factor > 0) || !std::isfinite(around))
+        return;
+    const QCPRange range = builder_.KeyRange();
+    const double low = around - (around - range.lower) * factor;
+    const double high = around + (range.upper - around) * factor;
+    // No deeper than a millionth of the whole, no wider than ten times it.
+    const QCPRange home = builder_.HomeKeyRange();
+    const double whole = home.size();
+    if (!(high - low > whole * 1e-6) || high - low > whole * 10)
+        return;
+    builder_.ShowKeyRange({low, high});
+    Replot();
+    if (rangeChanged)
+        rangeChanged(false);
+}
+
+void ChartNavigation::Home() {
+    builder_.ShowKeyRange(builder_.HomeKeyRange());
+    for (int pane = 0; pane < builder_.Panes().Count(); ++pane)
+        builder_.ShowHomeValues(pane);
+    Replot();
+    if (rangeChanged)
+        rangeChanged(true);
+}
+
+void ChartNavigation::ZoomValues(int pane, double factor, double aroundPixel) {
+    QCPAxis* axis = builder_.Panes().Y(pane);
+    axis->scaleRange(factor, axis->pixelToCoord(aroundPixel));
+    Replot();
+}
+
+void ChartNavigation::OnPress(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    dragging_ = banding_ = false;
+    pressedAt_ = event->position();
+    const QCPRange range = builder_.KeyRange();
+    pressLow_ = range.lower;
+    pressHigh_ = range.upper;
+    pressPane_ = builder_.Panes().PaneAt(pressedAt_);
+}
+
+void ChartNavigation::OnMove(QMouseEvent* event) {
+    // A redraw during the drag may have taken the pane away.
+    if (!pressed_ || !(event->buttons() & Qt::LeftButton) || !builder_.Zoomable() || pressPane_ < 0 ||
+        pressPane_ >= builder_.Panes().Count())
+        return;
+    const QPointF moved = event->position() - pressedAt_;
+    if (!dragging_ && !banding_) {
+        if (moved.manhattanLength() <= ClickSlack)
+            return;
+        banding_ = event->modifiers().testFlag(Qt::ShiftModifier);
+        dragging_ = !banding_;
+    }
+    if (banding_) {
+        if (!band_)
+            band_ = new QRubberBand(QRubberBand::Rectangle, &plot_);
+        band_->setGeometry(QRectF(pressedAt_, event->position()).normalized().toRect());
+        band_->show();
+        return;
+    }
+    // Time per pixel as it was at the press, so the chart follows the pointer.
+    const QRect area = builder_.Panes().Rect(pressPane_)->rect();
+    const double perPixel = (pressHigh_ - pressLow_) / std::max(1, area.width());
+    const double shift = -moved.x() * perPixel;
+    builder_.ShowKeyRange({pressLow_ + shift, pressHigh_ + shift});
+    Replot();
+    if (rangeChanged)
+        rangeChanged(false);
+}
+
+void ChartNavigation::OnRelease(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const bool wasDrag = dragging_ || banding_;
+    pressed_ = dragging_ = false;
+    if (banding_) {
+        banding_ = false;
+        if (band_)
+            band_->hide();
+        const QRectF box = QRectF(pressedAt_, event->position()).normalized();
+        if (pressPane_ >= 0 && pressPane_ < builder_.Panes().Count() && box.width() > ClickSlack) {
+            QCPAxis* x = builder_.Panes().X(pressPane_);
+            builder_.ShowKeyRange({x->pixelToCoord(box.left()), x->pixelToCoord(box.right())});
+            if (box.height() > ClickSlack) {
+                QCPAxis* y = builder_.Panes().Y(pressPane_);
+                y->setRange(y->pixelToCoord(box.bottom()), y->pixelToCoord(box.top()));
+            }
+            Replot();
+            if (rangeChanged)
+                rangeChanged(false);
+        }
+        return;
+    }
+    if (!wasDrag && (event->position() - pressedAt_).manhattanLength() <= ClickSlack && clicked)
+        clicked(event);
+}
+
+void ChartNavigation::OnWheel(QWheelEvent* event) {
+    if (!builder_.Zoomable())
+        return;
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0)
+        return;
+    const double factor = std::pow(0.8, steps);
+    const QPointF at = event->position();
+    if (event->modifiers().testFlag(Qt::ControlModifier)) {
+        const int pane = builder_.Panes().PaneAt(at);
+        if (pane >= 0)
+            ZoomValues(pane, factor, at.y());
+        event->accept();
+        return;
+    }
+    int pane = builder_.Panes().PaneAt(at);
+    if (pane < 0)
+        pane = builder_.Panes().Count() - 1; // over the time labels below the panes
+    ZoomTime(factor, builder_.Panes().X(pane)->pixelToCoord(at.x()));
+    event->accept();
+}
+
+bool ChartNavigation::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &plot_ || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (builder_.Zoomable()) {
+        const QCPRange range = builder_.KeyRange();
+        switch (key->key()) {
+        case Qt::Key_Home:
+            Home();
+            return true;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            ZoomTime(0.8, range.center());
+            return true;
+        case Qt::Key_Minus:
+        case Qt::Key_Underscore:
+            ZoomTime(1.25, range.center());
+            return true;
+        default:
+            break;
+        }
+    }
+    if (keyPressed && keyPressed(key))
+        return true;
+    return QObject::eventFilter(watched, event);
+}

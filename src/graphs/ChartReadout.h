@@ -1,0 +1,45 @@
+#pragma once
+
+#include "graphs/ChartReadings.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QTreeWidget;
+
+// One line of the readout: a series' colour, lap and channel, and what the cursors read of it.
+struct ChartReadoutRow {
+    QColor colour;
+    QString lap;
+    QString channel;
+    ChartReading reading;
+};
+
+// The cursor readout beside the chart: the cursor time (with two cursors both and the time
+// between them) over a table of every series with its colour swatch, lap, channel and value;
+// with two cursors also the value at the second, the change and the minimum, maximum and mean
+// between them.
+class ChartReadout : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChartReadout(QWidget* parent = nullptr);
+
+    // Times and values with the system's decimal sign; times with `timeDecimals` decimals.
+    void Show(double first, std::optional<double> second, const std::vector<ChartReadoutRow>& rows,
+              int timeDecimals);
+    QLabel* Title() const { return title_; }
+    QTreeWidget* Table() const { return table_; }
+    // A number as the readout writes it: up to three decimals, none that are trailing zeros.
+    static QString Number(std::optional<double> value);
+
+private:
+    QLabel* title_;
+    QTreeWidget* table_;
+    bool twoCursors_ = false;
+    bool headed_ = false;
+};
