@@ -11,7 +11,6 @@
 namespace LapCutting {
 namespace {
 
-constexpr std::size_t MaxLapRows = 32767; // a lap's rows are counted in 16 bits
 constexpr std::size_t LastLapNumber = static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max());
 
 // Lap `index`'s time in milliseconds, cut down to tenths; none for an empty or wordy lap time.
@@ -63,8 +62,6 @@ std::vector<LapSpan> Cut(const TextLines& lines, int stampField, std::size_t sta
                 dueKnown = false;
                 collectedFrom = i;
                 lapStart = stamp;
-            } else if (i - collectedFrom + 1 > MaxLapRows) {
-                return laps; // the lap being collected is not added
             }
         }
         if (read != wanted)

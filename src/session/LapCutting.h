@@ -12,7 +12,8 @@
 // first line whose time since the lap's first row is strictly greater than lap k's time cut down
 // to tenths of a second. The walk ends, keeping the laps made so far, at the first line without a
 // time stamp, when the lap times run out, at a lap time that is not a number, when the elapsed
-// time leaves 32 bits, at lap 32767, or when a lap would hold more than 32767 rows.
+// time leaves 32 bits, or at lap 32767. A lap may hold any number of rows (a 40 s lap logged at
+// 1,000 samples a second has 40,000).
 namespace LapCutting {
 
 struct LapSpan {

@@ -69,14 +69,14 @@ private slots:
                  spans);
     }
 
-    // Laps of more than 32767 rows are not cut: the walk ends with the laps before.
-    void rowLimit() {
+    // A lap holds any number of rows: 40,000 rows of a 1,000-samples-a-second log make one lap.
+    void lapsOfAnyLength() {
         std::vector<int> values;
-        for (int i = 0; i < 33000; ++i)
+        for (int i = 0; i < 45000; ++i)
             values.push_back(i);
         const std::string text = Lines(values);
         const auto spans = LapCutting::Cut(TextLines::SplitAtCrLf(text), 1, 0, 0, {"0.01", "40.00"});
-        QCOMPARE(Describe(spans), QStringLiteral("1:0-1")); // a 0.0 s lap ends at the next line
+        QCOMPARE(Describe(spans), QStringLiteral("1:0-1 2:1-40002"));
     }
 };
 

@@ -59,7 +59,6 @@ QString Describe(const Outcome& o) {
 
 namespace Reference {
 
-constexpr std::size_t MaxLapRows = 32767;
 constexpr std::size_t LinesLeftOutOfLaps = 10;
 constexpr std::size_t MinimumLines = 11;
 
@@ -286,8 +285,6 @@ Outcome Load(const std::string& bytes, const std::filesystem::path& path, const 
             ++lapIndex;
             collectedFrom = i;
             lapStart = stamp;
-        } else if (i - collectedFrom + 1 > MaxLapRows) {
-            break;
         }
     }
     return o;

@@ -121,13 +121,13 @@ private slots:
         QCOMPARE(LapSpans(*loaded.session), spans);
     }
 
-    void lapRowLimit_data() {
+    void lapsOfManyRows_data() {
         QTest::addColumn<int>("rowsInLap");
         QTest::addColumn<int>("laps");
         QTest::newRow("32767 rows make a lap") << 32767 << 1;
-        QTest::newRow("32768 rows end the walk") << 32768 << 0;
+        QTest::newRow("40000 rows make a lap too") << 40000 << 1;
     }
-    void lapRowLimit() {
+    void lapsOfManyRows() {
         QFETCH(int, rowsInLap);
         QFETCH(int, laps);
         // rowsInLap rows stamped 0 ... 3000 ms, then one row past the due time of 3.00 s.
