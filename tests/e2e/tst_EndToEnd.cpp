@@ -230,6 +230,11 @@ private slots:
         QCOMPARE(selected(*panel.lstLaps),
                  (std::vector<std::string>{panel.lstLaps->List(2), panel.lstLaps->List(7)}));
 
+        // The lap statistics of both sessions.
+        mainWindow.mnuLapStatistics->trigger();
+        QVERIFY(panel.LapStatisticsWindow() != nullptr);
+        Screenshot(mainWindow, "lap-statistics.png");
+
         // Nothing else was written into the session file.
         QCOMPARE(TestSupport::ReadBytes(session),
                  original + "[Korvane]\r\nLapTimes=14.92 15.41 14.94 15.01 \r\nLapsStartRow=106\r\n");
@@ -282,8 +287,8 @@ private slots:
             return false;
         }());
 
-        for (QMenu* menu : {mainWindow.mnuFile, mainWindow.mnuView, mainWindow.mnuTools, mainWindow.mnuWindow,
-                            mainWindow.mnuHelp})
+        for (QMenu* menu : {mainWindow.mnuFile, mainWindow.mnuEdit, mainWindow.mnuView, mainWindow.mnuTools,
+                            mainWindow.mnuWindow, mainWindow.mnuHelp})
             QVERIFY2(menu->title().contains(QLatin1Char('&')), qPrintable(menu->title()));
 
         // The accessibility tree, as a screen reader walks it.
