@@ -1,6 +1,7 @@
 // The chart control under the graph model's load: a redraw writes every cell one call at a time
 // (Row, RowLabel, Column, Data), then the event loop paints once. 6000 rows x 60 columns is ten
-// laps of six channels of a ten-minute session. Run with QT_QPA_PLATFORM=offscreen (set here when
+// laps of six channels of a ten-minute session; the bare replot of the same chart is the floor, also
+// for 2D bar and 2D area charts. Run with QT_QPA_PLATFORM=offscreen (set here when
 // missing).
 #include "common/NumberConversion.h"
 #include "graphs/CChartControl.h"
@@ -161,9 +162,17 @@ void OtherTypes(benchmark::internal::Benchmark* bench) {
     bench->Unit(benchmark::kMillisecond);
 }
 
+// 2D bar and 2D area: every area fills down to the floor, the bars stand side by side.
+void BarAndArea(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"type", "pen"});
+    bench->Args({1, 20})->Args({5, 20});
+    bench->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
 BENCHMARK(BM_FillAndPaint)->Apply(ChartArguments);
+BENCHMARK(BM_BareReplot)->Apply(BarAndArea);
 BENCHMARK(BM_BareReplot)->Apply(ChartArguments);
 BENCHMARK(BM_RefreshOnly)->Apply(ChartArguments);
 BENCHMARK(BM_FillOnly)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,11 @@
 // A lap selection as the environment panel makes it: RemoveAllLaps, one AddLap per lap and
 // DisplayGraph(true) on the active graph (N + 2 redraws), then the event loop until the chart has
-// painted, in a 1600 x 900 window. Cases: ten 15-second laps (150 rows each) of sessions of 6,000
-// rows with six channels, lap 0 of three 30,000-row sessions with six channels, and lap 0 of
-// three 6.4-million-row sessions (about 200 MB each, 1,000 samples a second) with six channels;
-// each at the thinnest pen and at the thickest (60). Beside each figure: one bare replot of the
-// same finished chart, the floor. Prints medians of 7 runs, after one run that reads the laps'
+// painted, in a 1600 x 900 window. Cases: ten 15-second laps with six channels, at 10 samples a
+// second (150 rows each) and at 1,000 (15,000 rows each), 200 such laps of 150 rows, lap 0 of three
+// 30,000-row sessions with six channels (also right after the 200-lap selection, which must not
+// leave its weight behind), and lap 0 of three 6.4-million-row sessions (about 200 MB each, 1,000 samples a
+// second) with six channels; each at the thinnest pen and at the thickest (60). Beside each figure: one bare
+// replot of the same finished chart, the floor. Prints medians of 7 runs, after one run that reads the laps'
 // values (a lap reads each channel once; that first drawing is printed too). Runs on the
 // offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
@@ -12,7 +13,8 @@
 // finished chart at the thickest pen, one pane per channel, from the event to the painted chart:
 // ten 600-second laps (6,000 rows each) with six channels, and lap 0 of the three 6.4-million-row
 // sessions with six channels; beside each the bare replot of that chart. Medians of 9 steps after
-// one that is not counted. `bench_Graph --steps` measures only these.
+// one that is not counted. `bench_Graph --steps` measures only these; `bench_Graph --selection`
+// only the selections without the 6.4-million-row sessions.
 #include "graphs/CChartControl.h"
 #include "graphs/CGraph.h"
 #include "graphs/CGraphManager.h"
@@ -52,20 +54,20 @@ public:
 const char* const Channels[] = {"Steering", "Throttle", "RPM", "Speed", "GForceX*100", "GForceY*100"};
 
 // A lap of `rows` logger rows (six channels and the time stamp), values swinging like a car's.
-std::shared_ptr<CLap> MakeLap(int session, int lapNumber, int rows, double phase) {
+std::shared_ptr<CLap> MakeLap(int session, int lapNumber, int rows, double phase, int rate = 10) {
     auto map = std::make_shared<ChannelMap>();
     for (int i = 0; i < 6; ++i)
         map->Add(std::to_string(i), Channels[i]);
     map->Add("6", "Milliseconds");
     std::vector<std::string> lines{""};
     for (int k = 0; k < rows; ++k) {
-        const double t = k / 10.0 + phase;
+        const double t = k / static_cast<double>(rate) + phase;
         lines.push_back(std::to_string(int(80 * std::sin(t / 1.3))) + " " +
                         std::to_string(int(50 + 50 * std::sin(t / 2.1))) + " " +
                         std::to_string(int(20000 + 8000 * std::sin(t / 1.7))) + " " +
                         std::to_string(int(300 + 200 * std::sin(t / 1.9))) + ".5 " +
                         std::to_string(int(150 * std::sin(t / 0.9))) + " " +
-                        std::to_string(int(120 * std::cos(t / 1.1))) + " " + std::to_string(k * 100));
+                        std::to_string(int(120 * std::cos(t / 1.1))) + " " + std::to_string(k * 1000 / rate));
     }
     auto lap = std::make_shared<CLap>();
     lap->ChannelMapping(map);
@@ -113,8 +115,9 @@ struct Figures {
     double floor;
 };
 
-Figures Measure(CGraphManager& manager, const std::vector<std::shared_ptr<CLap>>& laps,
-                std::int16_t penWidth) {
+// `before`: a selection made and painted before each timed one, not counted.
+Figures Measure(CGraphManager& manager, const std::vector<std::shared_ptr<CLap>>& laps, std::int16_t penWidth,
+                const std::vector<std::shared_ptr<CLap>>* before = nullptr) {
     CGraph& graph = manager.GetActiveGraph();
     graph.LoadChannelSet(QStringList{"Steering", "Throttle", "RPM", "Speed", "GForceX*100", "GForceY*100"});
     graph.LineWidth(penWidth);
@@ -125,6 +128,15 @@ Figures Measure(CGraphManager& manager, const std::vector<std::shared_ptr<CLap>>
     std::vector<double> floor;
     double first = 0;
     for (int run = -1; run < 7; ++run) {
+        if (before) {
+            painted = false;
+            graph.RemoveAllLaps();
+            for (const auto& lap : *before)
+                graph.AddLap(lap);
+            graph.DisplayGraph(true);
+            while (!painted)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
         painted = false;
         QElapsedTimer timer;
         timer.start();
@@ -258,7 +270,9 @@ int main(int argc, char** argv) {
     CGraphManager manager(host);
     dynamic_cast<QWidget*>(manager.GetActiveGraph().GraphForm())->resize(1600, 900);
 
-    const bool stepsOnly = argc > 1 && std::string(argv[1]) == "--steps";
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const bool stepsOnly = mode == "--steps";
+    const bool selectionOnly = mode == "--selection";
 
     std::vector<std::shared_ptr<CLap>> tenLongLaps;
     for (int lap = 1; lap <= 10; ++lap)
@@ -266,31 +280,45 @@ int main(int argc, char** argv) {
     std::vector<std::shared_ptr<CLap>> tenLaps;
     for (int lap = 1; lap <= 10; ++lap)
         tenLaps.push_back(MakeLap(1 + (lap - 1) / 5, lap, 150, lap * 0.7));
+    std::vector<std::shared_ptr<CLap>> tenFastLaps; // 1,000 samples a second
+    for (int lap = 1; lap <= 10; ++lap)
+        tenFastLaps.push_back(MakeLap(1 + (lap - 1) / 5, lap, 15000, lap * 0.7, 1000));
+    std::vector<std::shared_ptr<CLap>> twoHundredLaps;
+    for (int lap = 1; lap <= 200; ++lap)
+        twoHundredLaps.push_back(MakeLap(1 + (lap - 1) / 40, lap, 150, lap * 0.3));
     std::vector<std::shared_ptr<CLap>> threeSessions;
     for (int session = 1; session <= 3; ++session)
         threeSessions.push_back(MakeLap(session, 0, 30000, session * 1.3));
 
     std::vector<std::shared_ptr<CLap>> threeLongSessions;
-    for (int session = 1; session <= 3; ++session)
-        threeLongSessions.push_back(MakeLongLap(session, 6400000, session * 1.3));
+    if (!selectionOnly)
+        for (int session = 1; session <= 3; ++session)
+            threeLongSessions.push_back(MakeLongLap(session, 6400000, session * 1.3));
 
     struct Case {
         const char* name;
         const std::vector<std::shared_ptr<CLap>>* laps;
         double limit;
+        const std::vector<std::shared_ptr<CLap>>* before = nullptr;
     } cases[] = {{"10 laps x 6 channels (150 rows each)", &tenLaps, 50},
+                 {"10 laps x 6 channels (15,000 rows at 1 kHz)", &tenFastLaps, 50},
+                 {"200 laps x 6 channels (150 rows each)", &twoHundredLaps, 150},
                  {"lap 0 of 3 sessions x 6 channels (30,000 rows)", &threeSessions, 100},
+                 {"the same, right after the 200-lap selection", &threeSessions, 100, &twoHundredLaps},
                  {"lap 0 of 3 sessions x 6 channels (6.4 M rows)", &threeLongSessions, 33}};
     for (const Case& c : cases) {
-        if (stepsOnly)
+        if (stepsOnly || c.laps->empty())
             break;
         for (std::int16_t pen : {std::int16_t(1), std::int16_t(60)}) {
-            const Figures figures = Measure(manager, *c.laps, pen);
+            const Figures figures = Measure(manager, *c.laps, pen, c.before);
             std::printf(
                 "%-48s pen %2d: %7.1f ms (limit %.0f ms), bare replot %6.1f ms; first drawing %.0f ms\n",
                 c.name, pen, figures.sequence, c.limit, figures.floor, figures.first);
+            std::fflush(stdout);
         }
     }
+    if (selectionOnly)
+        return 0;
 
     struct StepCase {
         const char* name;

@@ -2,6 +2,36 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
+
+namespace {
+
+// The last line of a legend too long for the chart: how many series it leaves out, and where
+// their names and values are (the readout of a clicked time lists every series).
+class MoreSeriesItem : public QCPAbstractLegendItem {
+public:
+    MoreSeriesItem(QCPLegend* legend, int hidden)
+        : QCPAbstractLegendItem(legend),
+          text_(QObject::tr("+ %1 more series: click the chart for the readout").arg(hidden)) {}
+
+protected:
+    void draw(QCPPainter* painter) override {
+        painter->setFont(mFont);
+        painter->setPen(QPen(mTextColor));
+        painter->drawText(mRect, Qt::AlignLeft | Qt::AlignVCenter, text_);
+    }
+    QSize minimumOuterSizeHint() const override {
+        const QFontMetrics metrics(mFont);
+        return QSize(metrics.horizontalAdvance(text_), metrics.height()) +
+               QSize(mMargins.left() + mMargins.right(), mMargins.top() + mMargins.bottom());
+    }
+
+private:
+    QString text_;
+};
+
+} // namespace
+
 ChartLegendPlacement::ChartLegendPlacement(QCustomPlot& plot) : plot_(plot) {}
 
 void ChartLegendPlacement::Place(bool show, ChartLegendPlace location) {
@@ -76,4 +106,60 @@ void ChartLegendPlacement::Place(bool show, ChartLegendPlace location) {
         box_->setColumnStretchFactors({1, 0.001, 1});
     else
         box_->setRowStretchFactors({1, 0.001, 1});
+}
+
+void ChartLegendPlacement::Clear() {
+    QCPLegend* legend = plot_.legend;
+    const int count = legend->elementCount();
+    // Front to back: each entry is then the first child its parent searches for.
+    for (int i = 0; i < count; ++i)
+        delete legend->takeAt(i);
+    legend->simplify();
+}
+
+int ChartLegendPlacement::Room() const {
+    const QCPLegend* legend = plot_.legend;
+    const QFontMetrics metrics(legend->font());
+    const int entry = std::max(metrics.height(), legend->iconSize().height()) + legend->rowSpacing() + 9;
+    // Beside the plot the legend has its height (less the axis' room); in a corner a little less;
+    // above or below, a third of it.
+    int height = plot_.height() - legend->margins().top() - legend->margins().bottom() - 40;
+    if (place_ == ChartLegendPlace::Top || place_ == ChartLegendPlace::Bottom)
+        height /= 3;
+    const int rows = std::max(2, height / entry);
+    return legend->wrap() > 0 && legend->fillOrder() == QCPLayoutGrid::foColumnsFirst ? rows * legend->wrap()
+                                                                                      : rows;
+}
+
+void ChartLegendPlacement::Fill(std::vector<QCPAbstractLegendItem*> items) {
+    QCPLegend* legend = plot_.legend;
+    if (items.empty())
+        return;
+    // Entries past the chart's height would be cut off (a white box) and still cost their text
+    // at every paint: the last line that fits says how many are left out instead.
+    const auto room = static_cast<std::size_t>(Room());
+    if (items.size() > room) {
+        const auto hidden = static_cast<int>(items.size() - room + 1);
+        for (std::size_t i = room - 1; i < items.size(); ++i)
+            delete items[i];
+        items.resize(room - 1);
+        items.push_back(new MoreSeriesItem(legend, hidden));
+    }
+    // Each entry's cell as QCPLayoutGrid::addElement would find it, without the search.
+    const int count = static_cast<int>(items.size());
+    const int wrap = legend->wrap();
+    const bool rowsFirst = legend->fillOrder() == QCPLayoutGrid::foRowsFirst;
+    const auto cell = [&](int i) {
+        if (wrap <= 0)
+            return rowsFirst ? std::pair(i, 0) : std::pair(0, i);
+        return rowsFirst ? std::pair(i % wrap, i / wrap) : std::pair(i / wrap, i % wrap);
+    };
+    const auto [lastRow, lastColumn] = cell(count - 1);
+    const int rows = rowsFirst && wrap > 0 ? std::min(count, wrap) : lastRow + 1;
+    const int columns = !rowsFirst && wrap > 0 ? std::min(count, wrap) : lastColumn + 1;
+    legend->expandTo(std::max(rows, legend->rowCount()), std::max(columns, legend->columnCount()));
+    for (int i = 0; i < count; ++i) {
+        const auto [row, column] = cell(i);
+        legend->addElement(row, column, items[static_cast<std::size_t>(i)]);
+    }
 }

@@ -129,6 +129,7 @@ double ChartPlotBuilder::PenPixels(int width) {
 }
 
 void ChartPlotBuilder::Build(const ChartGrid& grid, const ChartLook& look, ChartPoint selected) {
+    legend_.Clear(); // first: each plottable going would search the legend for its entry
     plot_.clearPlottables();
     seriesPlottables_.clear();
     seriesData_.clear();
@@ -165,9 +166,11 @@ void ChartPlotBuilder::Build(const ChartGrid& grid, const ChartLook& look, Chart
             AddSeries(grid, look, series);
     }
     // A series without a label (a column never labelled) gets no legend entry.
+    std::vector<QCPAbstractLegendItem*> entries;
     for (QCPAbstractPlottable* plottable : seriesPlottables_)
         if (plottable && !plottable->name().isEmpty())
-            plot_.legend->addItem(new ChartLegendItem(plot_.legend, plottable, look.legendAlignment));
+            entries.push_back(new ChartLegendItem(plot_.legend, plottable, look.legendAlignment));
+    legend_.Fill(std::move(entries));
     if (plot_.legend->itemCount() == 0)
         plot_.legend->setVisible(false); // no empty box beside an empty chart
 

@@ -610,6 +610,29 @@ private slots:
         QCOMPARE(chart.Plot()->legend->itemCount(), 4);
     }
 
+    // A legend longer than the chart ends with a line counting the series left out, inside the
+    // chart; when the series go, so do their entries.
+    void longLegendFitsAndShrinks() {
+        CChartControl chart;
+        ShowAndSettle(chart, {800, 400});
+        Fill(chart, 20, 60, [](int r, int c) { return r + c; });
+        chart.Refresh();
+        QCPLegend* legend = chart.Plot()->legend;
+        const int shown = legend->itemCount();
+        QVERIFY(shown >= 2 && shown < 60);
+        QVERIFY(!qobject_cast<QCPPlottableLegendItem*>(legend->item(shown - 1)));
+        for (int i = 0; i < shown - 1; ++i)
+            QCOMPARE(qobject_cast<QCPPlottableLegendItem*>(legend->item(i))->plottable()->name(),
+                     QStringLiteral("Column %1").arg(i + 1));
+        chart.Plot()->replot(QCustomPlot::rpImmediateRefresh);
+        QVERIFY(legend->outerRect().bottom() <= chart.Plot()->rect().bottom());
+
+        Fill(chart, 20, 3, [](int r, int c) { return r * c; });
+        chart.Refresh();
+        QCOMPARE(legend->itemCount(), 3);
+        QCOMPARE(legend->rowCount(), 3);
+    }
+
     void axisAndWallStyles() {
         CChartControl chart;
         chart.AxisGridMajorPenStyle(0, 0);
