@@ -84,10 +84,29 @@ void CEnvironment::SetTractionCircleLineWidth() {
 
 namespace GraphViewCommands {
 
+namespace {
+
+ChartXAxis::Speed StoredSpeed(const CAppSettings& settings) {
+    ChartXAxis::Speed speed;
+    if (std::string channel = settings.ReadSetting("Session", "SpeedChannel"); !channel.empty())
+        speed.channel = std::move(channel);
+    speed.unit =
+        LapDistance::ParseSpeedUnit(settings.ReadSetting("Session", "SpeedUnit")).value_or(speed.unit);
+    return speed;
+}
+
+} // namespace
+
 void ApplyStored(CEnvironment& environment) {
     CGraphManager& manager = environment.GraphManager();
     manager.LinkTimeAxes(environment.AppSettings().LinkTimeAxes());
     manager.PanePerChannel(environment.AppSettings().PanePerChannel());
+    manager.OverDistance(environment.AppSettings().XAxisDistance(), StoredSpeed(environment.AppSettings()));
+}
+
+void SetXAxisDistance(CEnvironment& environment, bool overDistance) {
+    environment.AppSettings().XAxisDistance(overDistance);
+    environment.GraphManager().OverDistance(overDistance, StoredSpeed(environment.AppSettings()));
 }
 
 void SetPanePerChannel(CEnvironment& environment, bool panePerChannel) {

@@ -91,6 +91,7 @@ frmEnvironment& frmEnvironmentMDI::ShowPanel() {
             const CGraphManager& graphs = panel_->clsEnvironment->GraphManager();
             (graphs.PanePerChannel() ? mnuLayoutPanePerChannel : mnuLayoutOneAxis)->setChecked(true);
             mnuLinkTimeAxes->setChecked(graphs.LinkTimeAxes());
+            (graphs.OverDistance() ? mnuXAxisDistance : mnuXAxisTime)->setChecked(true);
         }
     }
     panel_->show();
@@ -145,6 +146,14 @@ void frmEnvironmentMDI::CreateActions() {
         layouts->addAction(layout);
     }
     mnuLayoutPanePerChannel->setChecked(true);
+    mnuXAxisTime = action(QStringLiteral("&Time"), "mnuXAxisTime");
+    mnuXAxisDistance = action(QStringLiteral("&Distance"), "mnuXAxisDistance");
+    auto* xAxes = new QActionGroup(this);
+    for (QAction* xAxis : {mnuXAxisTime, mnuXAxisDistance}) {
+        xAxis->setCheckable(true);
+        xAxes->addAction(xAxis);
+    }
+    mnuXAxisTime->setChecked(true);
     mnuLinkTimeAxes = action(QStringLiteral("&Link Time Axes"), "mnuLinkTimeAxes");
     mnuLinkTimeAxes->setCheckable(true);
     mnuLinkTimeAxes->setChecked(true);
@@ -202,6 +211,13 @@ void frmEnvironmentMDI::CreateActions() {
             const bool panes = layout == mnuLayoutPanePerChannel;
             WithPanel([panes](frmEnvironment& p) {
                 GraphViewCommands::SetPanePerChannel(*p.clsEnvironment, panes);
+            });
+        });
+    for (QAction* xAxis : {mnuXAxisTime, mnuXAxisDistance})
+        connect(xAxis, &QAction::triggered, this, [this, xAxis] {
+            const bool distance = xAxis == mnuXAxisDistance;
+            WithPanel([distance](frmEnvironment& p) {
+                GraphViewCommands::SetXAxisDistance(*p.clsEnvironment, distance);
             });
         });
     connect(mnuLinkTimeAxes, &QAction::triggered, this, [this](bool linked) {
@@ -290,6 +306,9 @@ void frmEnvironmentMDI::CreateMenus() {
     mnuGraphLayout = mnuChart->addMenu(QStringLiteral("La&yout"));
     mnuGraphLayout->addAction(mnuLayoutPanePerChannel);
     mnuGraphLayout->addAction(mnuLayoutOneAxis);
+    mnuGraphXAxis = mnuChart->addMenu(QStringLiteral("&X Axis"));
+    mnuGraphXAxis->addAction(mnuXAxisTime);
+    mnuGraphXAxis->addAction(mnuXAxisDistance);
     mnuChart->addAction(mnuLinkTimeAxes);
     mnuChart->addAction(mnuBGColor);
     mnuTractionCircle = mnuTools->addMenu(QStringLiteral("T&raction Circle"));

@@ -81,6 +81,9 @@ public:
     QAction* mnuLayoutPanePerChannel;
     QAction* mnuLayoutOneAxis;
     QAction* mnuLinkTimeAxes;
+    QMenu* mnuGraphXAxis;
+    QAction* mnuXAxisTime;
+    QAction* mnuXAxisDistance;
     QAction* mnuBGColor;
     QMenu* mnuTractionCircle;
     QAction* mnuTractionCircleLineWidth;

@@ -5,9 +5,11 @@
 #include "graphs/ChartNavigation.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QTreeWidget>
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -54,7 +56,45 @@ CChartControl::CChartControl(QWidget* parent) : QWidget(parent), plot_(new QCust
             timeZoom_ = std::make_pair(range.lower, range.upper);
         emit TimeRangeChanged(range.lower, range.upper);
     };
+    plot_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(plot_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ShowSeriesMenu(LegendSeriesAt(at), plot_->mapToGlobal(at)); });
+    QTreeWidget* table = readout_->Table();
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& at) {
+        // Readout line n is series n.
+        ShowSeriesMenu(table->indexOfTopLevelItem(table->itemAt(at)) + 1, table->viewport()->mapToGlobal(at));
+    });
     FillSampleData();
+}
+
+int CChartControl::LegendSeriesAt(QPointF point) const {
+    auto* item = dynamic_cast<QCPPlottableLegendItem*>(plot_->layoutElementAt(point));
+    if (!item)
+        return 0;
+    for (int series = 1; series <= SeriesCount(); ++series)
+        if (builder_->SeriesPlottable(series) == item->plottable())
+            return series;
+    return 0;
+}
+
+bool CChartControl::PickReference(int series) {
+    if (!referencePicker_ || series < 1 || series > SeriesCount())
+        return false;
+    // A copy: picking redraws the graph, which sets the picker anew.
+    const std::function<void(int)> pick = referencePicker_;
+    pick(series);
+    return true;
+}
+
+void CChartControl::ShowSeriesMenu(int series, QPoint global) {
+    if (!referencePicker_ || series < 1)
+        return;
+    QMenu menu(this);
+    const QAction* use = menu.addAction(QStringLiteral("Use as Reference"));
+    const QPointer<CChartControl> alive(this);
+    if (menu.exec(global) == use && alive)
+        PickReference(series);
 }
 
 CChartControl::~CChartControl() {

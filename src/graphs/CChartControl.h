@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -187,6 +188,13 @@ public:
     ChartReadout* Readout() const { return readout_; }
     const std::vector<ChartReadoutRow>& ReadoutRows() const { return readoutRows_; }
     ChartNavigation& Navigation() const { return *navigation_; }
+    // While set, a right-click on a series' legend entry or readout line offers "Use as
+    // Reference", which calls `pick` with the series. Empty: no menu.
+    void ReferencePicker(std::function<void(int series)> pick) { referencePicker_ = std::move(pick); }
+    // What choosing "Use as Reference" for a series does; false when nothing is offered.
+    bool PickReference(int series);
+    // The series whose legend entry holds the point (plot coordinates); 0 for none.
+    int LegendSeriesAt(QPointF point) const;
 
 signals:
     // A data point was clicked. Setting *cancel to non-zero keeps the previous selection.
@@ -222,6 +230,7 @@ private:
     void CheckColumn(int column) const;
     void CheckSeries(int series) const;
     void FillSampleData();
+    void ShowSeriesMenu(int series, QPoint global);
 
     QCustomPlot* plot_ = nullptr;
     ChartGrid grid_;
@@ -242,4 +251,5 @@ private:
     bool chartDirty_ = true;
     bool markerDirty_ = false;
     bool refreshQueued_ = false;
+    std::function<void(int series)> referencePicker_;
 };

@@ -71,6 +71,10 @@ void CChartWindow::BuildControls(Place chart, Place label, Place value, bool box
     connect(chart_, &CChartControl::PointSelected, this, [this](int series, int dataPoint, int, int*) {
         try {
             valueBox_->setText(chart_->DataPointLabel(series, dataPoint));
+            // Over distance the point stands at metres.
+            valueLabel_->setText(chart_->AxisTitle(0) == QStringLiteral("Metres")
+                                     ? QStringLiteral("Metres:")
+                                     : QStringLiteral("Seconds:"));
         } catch (const std::exception&) {
             valueBox_->clear(); // a point the chart does not have has no time
         }

@@ -3,6 +3,7 @@
 #include "diagnostics/MDebug.h"
 #include "graphs/CChartControl.h"
 #include "graphs/ChartColumnPlan.h"
+#include "graphs/DeltaPane.h"
 #include "graphs/IGraphWindow.h"
 #include "graphs/LapColours.h"
 #include "platform/TextCodec.h"
@@ -25,12 +26,19 @@ std::vector<ChartRing> GRings() {
     return rings;
 }
 
+// A lap over distance whose session has no speed channel is named so, in the legend and readout.
+QString NoDistance(const std::string& speedChannel) {
+    return QStringLiteral(" (no distance: no %1 samples)").arg(TextCodec::FromFileText(speedChannel));
+}
+
 } // namespace
 
 CGraph::CGraph() : colours_(std::make_shared<LapColours>()) {}
 
 CGraph::~CGraph() {
     colours_->Release(this);
+    if (GraphForm())
+        form_->MSChart1().ReferencePicker({}); // the window may outlive the graph
 }
 
 void CGraph::Colours(std::shared_ptr<LapColours> colours) {
@@ -65,6 +73,11 @@ QString CGraph::ColumnLabelFor(const CLap& lap, const QString& channel) const {
     return label;
 }
 
+bool CGraph::DrawnOverDistance() const {
+    // Line and area charts, 2D and 3D.
+    return overDistance_ && (chartType_ == 2 || chartType_ == 3 || chartType_ == 4 || chartType_ == 5);
+}
+
 void CGraph::ApplyChartSettings() {
     CChartControl& chart = Form().MSChart1();
     chart.ChartType(chartType_);
@@ -90,7 +103,8 @@ void CGraph::ApplyChartSettings() {
     // Samples stand at their times; the traction circle plots g against g.
     const bool xy = chartType_ == 16;
     chart.AxisTitle(0, xy ? (isTractionCircle_ ? QStringLiteral("Lateral g") : QString())
-                          : QStringLiteral("Seconds"));
+                          : ChartXAxis(DrawnOverDistance(), speed_).Title());
+    chart.Readout()->OverDistance(DrawnOverDistance());
     chart.AxisTitle(1, isTractionCircle_ ? QStringLiteral("Longitudinal g") : QString());
     chart.EqualScales(isTractionCircle_);
     chart.ReferenceRings(isTractionCircle_ ? GRings() : std::vector<ChartRing>());
@@ -142,7 +156,7 @@ void CGraph::UpdateGraphDisplay() {
             plan = ChartColumnPlan::Make(rows, static_cast<std::size_t>(channels_.size()));
             if (!plan.failure.empty())
                 throw std::runtime_error(plan.failure);
-            chart->ColumnCount(plan.columnCount);
+            chart->ColumnCount(plan.columnCount + DeltaColumns());
         }
     } catch (const std::exception& error) {
         MDebug::DebugMessage(std::string("CGraph::UpdateGraphDisplay- ") + error.what());
@@ -156,32 +170,51 @@ void CGraph::UpdateGraphDisplay() {
 
     const double scale = isTractionCircle_ ? HundredthsToG : 1.0;
     const bool xy = chartType_ == 16;
+    ChartXAxis xAxis(DrawnOverDistance(), speed_);
     std::vector<ChartSeriesName> names(static_cast<std::size_t>(chart->SeriesCount()));
     std::vector<int> filled;
     for (const ChartColumnPlan::Column& planned : plan.columns) {
         // A column that fails is left as it was; the others are drawn.
         try {
             const CLap& lap = *laps_.Item(planned.lap);
+            const bool noDistance = xAxis.OverDistance() && !xAxis.DistanceOf(lap).metres;
             const auto series = static_cast<std::size_t>(xy ? (planned.column + 1) / 2 : planned.column);
             if (series >= 1 && series <= names.size()) {
                 names[series - 1].lap =
-                    QStringLiteral("S%1 Lap %2").arg(lap.SessionNumber()).arg(lap.LapNumber());
+                    QStringLiteral("S%1 Lap %2").arg(lap.SessionNumber()).arg(lap.LapNumber()) +
+                    (noDistance ? NoDistance(speed_.channel) : QString());
                 QString& channel = names[series - 1].channel;
                 const QString& name = channels_.at(static_cast<qsizetype>(planned.channel - 1));
                 channel = channel.isEmpty() ? name : channel + QStringLiteral(" / ") + name;
             }
             chart->Column(planned.column);
             chart->ColumnLabel(
-                ColumnLabelFor(lap, channels_.at(static_cast<qsizetype>(planned.channel - 1))));
+                ColumnLabelFor(lap, channels_.at(static_cast<qsizetype>(planned.channel - 1))) +
+                (noDistance ? NoDistance(speed_.channel) : QString()));
             const std::string& channel = channelBytes_.at(planned.channel - 1);
+            if (noDistance) {
+                auto none = std::make_shared<const std::vector<double>>();
+                chart->ColumnSeries(planned.column, ChartValues::Of(none), 0, none);
+                filled.push_back(planned.column);
+                continue;
+            }
             const auto values = lap.GetChannelValues(channel);
             // The rows follow the first channel: a longer channel is cut there.
             const std::size_t count = std::min(values->size(), plan.rowCount);
-            chart->ColumnSeries(planned.column, ChartValues::Of(values), count, lap.GetChannelTimes(channel),
+            chart->ColumnSeries(planned.column, ChartValues::Of(values), count, xAxis.Keys(lap, channel),
                                 scale);
             filled.push_back(planned.column);
         } catch (const std::exception&) {
             // the column keeps what it showed before
+        }
+    }
+    reference_.reset();
+    chart->ReferencePicker({});
+    if (DeltaColumns() > 0) {
+        try {
+            DrawDelta(*chart, plan.columnCount, xAxis, names);
+        } catch (const std::exception& error) {
+            MDebug::DebugMessage(std::string("CGraph::UpdateGraphDisplay- ") + error.what());
         }
     }
     chart->SeriesNames(std::move(names), panePerChannel_);
@@ -193,6 +226,40 @@ void CGraph::UpdateGraphDisplay() {
 
     for (int series = 1; series <= chart->SeriesCount(); ++series)
         chart->SeriesPenWidth(series, lineWidth_);
+}
+
+int CGraph::DeltaColumns() const {
+    const bool panes = panePerChannel_ && (chartType_ == 3 || chartType_ == 5); // 2D line, 2D area
+    return DrawnOverDistance() && panes && laps_.Count() >= 2 ? static_cast<int>(laps_.Count()) : 0;
+}
+
+void CGraph::DrawDelta(CChartControl& chart, int firstColumn, ChartXAxis& xAxis,
+                       std::vector<ChartSeriesName>& names) {
+    std::vector<const CLap*> laps;
+    for (const auto& lap : laps_)
+        laps.push_back(lap.get());
+    const std::optional<std::size_t> reference = DeltaPane::Reference(laps, xAxis, chosenReference_);
+    DeltaPane::Draw(chart, firstColumn, laps, reference, xAxis, *colours_, names);
+    if (!reference)
+        return; // no lap has a distance: the pane stays empty
+    reference_ = LapColours::Lap(laps[*reference]->SessionNumber(), laps[*reference]->LapNumber());
+    // Series to laps: a lap's channels, then the Δ series in lap order.
+    std::vector<LapColours::Lap> seriesLaps;
+    const int channels = static_cast<int>(channels_.size());
+    for (int column = 1; column <= firstColumn + static_cast<int>(laps.size()); ++column) {
+        const int lap = column <= firstColumn ? (column - 1) / channels : column - firstColumn - 1;
+        seriesLaps.emplace_back(laps[static_cast<std::size_t>(lap)]->SessionNumber(),
+                                laps[static_cast<std::size_t>(lap)]->LapNumber());
+    }
+    chart.ReferencePicker([this, seriesLaps](int series) {
+        if (series >= 1 && static_cast<std::size_t>(series) <= seriesLaps.size())
+            UseAsReference(seriesLaps[static_cast<std::size_t>(series - 1)]);
+    });
+}
+
+void CGraph::UseAsReference(std::pair<std::int16_t, std::int16_t> sessionAndLap) {
+    chosenReference_ = sessionAndLap;
+    UpdateGraphDisplay();
 }
 
 void CGraph::AddLap(std::shared_ptr<CLap> newLap) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Collection.h"
+#include "graphs/ChartXAxis.h"
 #include "session/CLap.h"
 
 #include <QPointer>
@@ -8,12 +9,15 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CChartControl;
 class IGraphWindow;
 class LapColours;
+struct ChartSeriesName;
 
 // The model behind one chart window: an ordered set of laps and a channel set, drawn as one
 // chart column per lap × channel, all laps sharing one sample axis (row j = sample j of every lap).
@@ -73,6 +77,17 @@ public:
     // Used from the next redraw.
     bool PanePerChannel() const { return panePerChannel_; }
     void PanePerChannel(bool value) { panePerChannel_ = value; }
+    // Line and area charts over distance instead of time: each lap against its own metres, from
+    // `speed`. A lap without distance is drawn empty and named so. Used from the next redraw.
+    bool OverDistance() const { return overDistance_; }
+    void OverDistance(bool value) { overDistance_ = value; }
+    void DistanceSpeed(ChartXAxis::Speed speed) { speed_ = std::move(speed); }
+    // Over distance with two or more laps (line and area, a pane per channel) a "Δ time" pane
+    // compares every lap with the reference lap: the one the user picked while it is drawn, else
+    // the fastest. Picking redraws.
+    void UseAsReference(std::pair<std::int16_t, std::int16_t> sessionAndLap);
+    // The reference of the last redraw; none while no Δ pane is drawn.
+    std::optional<std::pair<std::int16_t, std::int16_t>> ReferenceLap() const { return reference_; }
 
     // The lap colours this graph shares with others; a new graph has its own.
     const std::shared_ptr<LapColours>& Colours() const { return colours_; }
@@ -102,6 +117,12 @@ private:
     // Gives every drawn series its lap's colour and its channel's dashes.
     void PaintSeries(CChartControl& chart, const std::vector<int>& columns) const;
     std::string FirstChannel() const;
+    // Over distance as asked, and the chart type draws over an axis of keys.
+    bool DrawnOverDistance() const;
+    // The Δ time columns after the laps' own: one per lap, or none.
+    int DeltaColumns() const;
+    void DrawDelta(CChartControl& chart, int firstColumn, ChartXAxis& xAxis,
+                   std::vector<ChartSeriesName>& names);
 
     LapList laps_;
     QStringList channels_;                  // for display
@@ -117,6 +138,10 @@ private:
     bool showBorder_ = false;
     bool isTractionCircle_ = false;
     bool panePerChannel_ = true;
+    bool overDistance_ = false;
+    ChartXAxis::Speed speed_;
+    std::optional<std::pair<std::int16_t, std::int16_t>> chosenReference_;
+    std::optional<std::pair<std::int16_t, std::int16_t>> reference_;
     std::shared_ptr<LapColours> colours_;
     IGraphWindow* form_ = nullptr;
     QPointer<QObject> formGuard_;

@@ -72,6 +72,8 @@ void CGraphManager::CreateGraph() {
     graph->GraphNumber(graphIdCounter_);
     graph->LineWidth(penWidth_);
     graph->PanePerChannel(panePerChannel_);
+    graph->OverDistance(overDistance_);
+    graph->DistanceSpeed(speed_);
     graph->ChartType(defaultChartType_);
     const double width = (host_.MainWindowWidth() - host_.PanelWidth()) * 0.95;
     graph->GraphFormWidth(static_cast<int>(std::nearbyint(width)));
@@ -302,6 +304,19 @@ void CGraphManager::PanePerChannel(bool value) {
         if (graph->PanePerChannel() == value)
             continue;
         graph->PanePerChannel(value);
+        if (graph->GraphForm())
+            graph->UpdateGraphDisplay();
+    }
+}
+
+void CGraphManager::OverDistance(bool value, ChartXAxis::Speed speed) {
+    overDistance_ = value;
+    speed_ = speed;
+    for (const auto& graph : graphs_) {
+        graph->DistanceSpeed(speed);
+        if (graph->OverDistance() == value)
+            continue;
+        graph->OverDistance(value);
         if (graph->GraphForm())
             graph->UpdateGraphDisplay();
     }

@@ -72,6 +72,10 @@ public:
     // every other. The traction circle always shows the cursor's time.
     bool LinkTimeAxes() const { return linkTimeAxes_; }
     void LinkTimeAxes(bool value) { linkTimeAxes_ = value; }
+    // Tools ▸ Graph ▸ X Axis: every graph, open and to come, draws line and area charts over
+    // distance (from `speed`) or over time.
+    bool OverDistance() const { return overDistance_; }
+    void OverDistance(bool value, ChartXAxis::Speed speed);
     // What a chart's user did, passed on to the linked windows (NaN: no cursor).
     void ShareTimeRange(const CChartControl& from, double low, double high);
     void ShareCursors(const CChartControl& from, double first, double second);
@@ -108,6 +112,8 @@ private:
     std::optional<std::int16_t> defaultCirclePen_; // of a new traction circle; else the shared pen
     bool panePerChannel_ = true;
     bool linkTimeAxes_ = true;
+    bool overDistance_ = false;
+    ChartXAxis::Speed speed_;
     // While above 0 the manager is closing windows itself: their close and activation reports
     // are ignored (the main window activates whichever child is left).
     int managerClosingWindows_ = 0;

@@ -20,10 +20,10 @@ QIcon Swatch(const QColor& colour) {
     return QIcon(pixmap);
 }
 
-QString Seconds(double time, int decimals) {
+QString Key(double key, int decimals, bool metres) {
     QLocale locale = QLocale::system();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(time, 'f', decimals) + QStringLiteral(" s");
+    return locale.toString(key, 'f', decimals) + (metres ? QStringLiteral(" m") : QStringLiteral(" s"));
 }
 
 } // namespace
@@ -73,12 +73,15 @@ QString ChartReadout::Number(std::optional<double> value) {
 void ChartReadout::Show(double first, std::optional<double> second, const std::vector<ChartReadoutRow>& rows,
                         int timeDecimals) {
     const bool two = second.has_value();
+    const bool m = overDistance_;
     if (two)
-        title_->setText(QStringLiteral("Cursor 1: %1   Cursor 2: %2   Δt: %3")
-                            .arg(Seconds(first, timeDecimals), Seconds(*second, timeDecimals),
-                                 Seconds(*second - first, timeDecimals)));
+        title_->setText(QStringLiteral("Cursor 1: %1   Cursor 2: %2   %3: %4")
+                            .arg(Key(first, timeDecimals, m), Key(*second, timeDecimals, m),
+                                 m ? QStringLiteral("Δd") : QStringLiteral("Δt"),
+                                 Key(*second - first, timeDecimals, m)));
     else
-        title_->setText(QStringLiteral("Time: ") + Seconds(first, timeDecimals));
+        title_->setText((m ? QStringLiteral("Distance: ") : QStringLiteral("Time: ")) +
+                        Key(first, timeDecimals, m));
     if (!headed_ || two != twoCursors_) {
         headed_ = true;
         twoCursors_ = two;

@@ -32,6 +32,8 @@ public:
     // Times and values with the system's decimal sign; times with `timeDecimals` decimals.
     void Show(double first, std::optional<double> second, const std::vector<ChartReadoutRow>& rows,
               int timeDecimals);
+    // Cursors at metres instead of seconds.
+    void OverDistance(bool value) { overDistance_ = value; }
     QLabel* Title() const { return title_; }
     QTreeWidget* Table() const { return table_; }
     // A number as the readout writes it: up to three decimals, none that are trailing zeros.
@@ -42,4 +44,5 @@ private:
     QTreeWidget* table_;
     bool twoCursors_ = false;
     bool headed_ = false;
+    bool overDistance_ = false;
 };

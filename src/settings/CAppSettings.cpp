@@ -37,6 +37,14 @@ void CAppSettings::LinkTimeAxes(bool value) {
     WriteSetting("Graph", "LinkTimeAxes", value ? "1" : "0");
 }
 
+bool CAppSettings::XAxisDistance() const {
+    return ReadSetting("Graph", "XAxis") == "Distance";
+}
+
+void CAppSettings::XAxisDistance(bool value) {
+    WriteSetting("Graph", "XAxis", value ? "Distance" : "Time");
+}
+
 void CAppSettings::DisplayChannels(std::string text) {
     displayChannels_ = std::move(text);
     auto collection = std::make_shared<ChannelCollection>();

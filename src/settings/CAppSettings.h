@@ -35,6 +35,10 @@ public:
     // range and cursors, "0" each keeps its own. Assigning writes it at once.
     bool LinkTimeAxes() const;
     void LinkTimeAxes(bool value);
+    // [Graph] XAxis: "Distance" draws line and area charts over distance, "Time" (also when absent
+    // or unknown) over time. Assigning writes it at once.
+    bool XAxisDistance() const;
+    void XAxisDistance(bool value);
 
     // Assigning writes [Environment] SourcePath at once.
     const std::string& SourcePath() const { return sourcePath_; }
