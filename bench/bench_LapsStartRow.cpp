@@ -10,6 +10,8 @@
 // median of the openings after it, and the process's peak resident size as a multiple of the file
 // size (after loading the session, and at the end). Runs on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise.
+#include "BenchProcess.h"
+
 #include "dialogs/CRowList.h"
 #include "dialogs/frmLapsStartRow.h"
 #include "graphs/CChartControl.h"
@@ -31,20 +33,10 @@
 #include <fstream>
 #include <vector>
 
+using BenchProcess::PeakResidentBytes;
+using BenchProcess::WarmPageCache;
+
 namespace {
-
-double PeakResidentBytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) * 1024.0; // kilobytes on Linux
-}
-
-void WarmPageCache(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> buffer(1 << 20);
-    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
-    }
-}
 
 // Counts the paints of one widget.
 class PaintCounter : public QObject {

@@ -13,6 +13,8 @@
 // is the median of KORVANE_RUNS runs (default 7) with the file in the page cache.
 // bench/run_load_responsiveness.sh generates a 200 MB session and runs this.
 
+#include "BenchProcess.h"
+
 #include "dialogs/CListBox.h"
 #include "environment/CEnvironment.h"
 #include "environment/frmEnvironment.h"
@@ -34,6 +36,8 @@
 #include <string>
 #include <vector>
 
+using BenchProcess::WarmPageCache;
+
 namespace {
 
 struct Figures {
@@ -45,13 +49,6 @@ struct Figures {
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
-}
-
-void WarmPageCache(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> buffer(1 << 20);
-    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
-    }
 }
 
 std::filesystem::path ProgramFolder() {

@@ -10,6 +10,8 @@
 //   bench_Session --fresh    a fresh process: one load, the first thing the process does; prints
 //                            one line with the wall-clock time, GB/s and the peak resident size
 
+#include "BenchProcess.h"
+
 #include "session/CSession.h"
 
 #include <benchmark/benchmark.h>
@@ -25,20 +27,10 @@
 #include <string>
 #include <vector>
 
+using BenchProcess::PeakResidentBytes;
+using BenchProcess::WarmPageCache;
+
 namespace {
-
-double PeakResidentBytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) * 1024.0; // kilobytes on Linux
-}
-
-void WarmPageCache(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> buffer(1 << 20);
-    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
-    }
-}
 
 // The laps cut, or -1 when the session did not load.
 long LoadOnce(const std::string& path) {
