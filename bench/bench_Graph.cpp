@@ -1,13 +1,14 @@
-// A lap selection as the environment panel makes it: RemoveAllLaps, one AddLap per lap and
-// DisplayGraph(true) on the active graph (N + 2 redraws), then the event loop until the chart has
-// painted, in a 1600 x 900 window. Cases: ten 15-second laps with six channels, at 10 samples a
-// second (150 rows each) and at 1,000 (15,000 rows each), 200 such laps of 150 rows, lap 0 of three
-// 30,000-row sessions with six channels (also right after the 200-lap selection, which must not
-// leave its weight behind), and lap 0 of three 6.4-million-row sessions (about 200 MB each, 1,000 samples a
-// second) with six channels; each at the thinnest pen and at the thickest (60). Beside each figure: one bare
-// replot of the same finished chart, the floor. Prints medians of 7 runs, after one run that reads the laps'
-// values (a lap reads each channel once; that first drawing is printed too). Runs on the
-// offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// A lap selection as the environment panel makes it, from nothing selected: RemoveAllLaps, one
+// AddLap per lap and DisplayGraph(true) on the active graph in one redraw batch, then the event
+// loop until the chart is on the screen (its replot and the widget's paint), in a 1600 x 900 window. Cases:
+// ten 15-second laps with six channels, at 10 samples a second (150 rows each) and at 1,000 (15,000 rows
+// each), 200 such laps of 150 rows, lap 0 of three 30,000-row sessions with six channels (also right after
+// the 200-lap selection, which must not leave its weight behind), and lap 0 of three 6.4-million-row sessions
+// (about 200 MB each, 1,000 samples a second) with six channels; each at the thinnest pen and at the thickest
+// (60). Beside each figure: one bare replot of the same finished chart, the floor, and the ratio (10-lap
+// selections: at most 2 x). Prints medians of 7 runs, after one run that reads the laps' values (a lap reads
+// each channel once; that first drawing is printed too). Runs on the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise.
 //
 // Then one step of zoom (the wheel), pan (a drag's move) and cursor (the right arrow key) on a
 // finished chart at the thickest pen, one pane per channel, from the event to the painted chart:
@@ -32,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <qcustomplot.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,39 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// Watches a plot until a replot has reached the screen: QCustomPlot's replot draws into its
+// buffers, and the widget's next paint event puts them on the window.
+class ScreenWatch : public QObject {
+public:
+    explicit ScreenWatch(QCustomPlot& plot) : plot_(plot) {
+        plot_.installEventFilter(this);
+        QObject::connect(&plot_, &QCustomPlot::afterReplot, this, [this] { replotted_ = true; });
+    }
+    void Arm() { replotted_ = shown_ = false; }
+    // The event loop until the replot is shown; throws after a minute without one.
+    void Wait() {
+        QElapsedTimer waited;
+        waited.start();
+        while (!shown_ && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!shown_)
+            throw std::runtime_error("the chart never painted the selection");
+    }
+
+protected:
+    // The paint runs when the filter returns, before processEvents does.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &plot_ && event->type() == QEvent::Paint && replotted_)
+            shown_ = true;
+        return false;
+    }
+
+private:
+    QCustomPlot& plot_;
+    bool replotted_ = false;
+    bool shown_ = false;
+};
+
 struct Figures {
     double first; // the first run, which reads the laps' values
     double sequence;
@@ -122,30 +157,30 @@ Figures Measure(CGraphManager& manager, const std::vector<std::shared_ptr<CLap>>
     graph.LoadChannelSet(QStringList{"Steering", "Throttle", "RPM", "Speed", "GForceX*100", "GForceY*100"});
     graph.LineWidth(penWidth);
     CChartControl& chart = graph.GraphForm()->MSChart1();
-    bool painted = false;
-    QObject::connect(chart.Plot(), &QCustomPlot::afterReplot, [&painted] { painted = true; });
+    ScreenWatch screen(*chart.Plot());
     std::vector<double> sequence;
     std::vector<double> floor;
     double first = 0;
-    for (int run = -1; run < 7; ++run) {
-        if (before) {
-            painted = false;
+    // The panel's click: the whole selection replaced in one redraw batch; then the event loop
+    // until the chart is on the screen.
+    auto select = [&graph, &screen](const std::vector<std::shared_ptr<CLap>>& selection) {
+        screen.Arm();
+        {
+            const CGraph::RedrawBatch oneRedraw(graph);
             graph.RemoveAllLaps();
-            for (const auto& lap : *before)
+            for (const auto& lap : selection)
                 graph.AddLap(lap);
             graph.DisplayGraph(true);
-            while (!painted)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        painted = false;
+        screen.Wait();
+    };
+    const std::vector<std::shared_ptr<CLap>> none;
+    for (int run = -1; run < 7; ++run) {
+        // From nothing selected, or from the selection before.
+        select(before ? *before : none);
         QElapsedTimer timer;
         timer.start();
-        graph.RemoveAllLaps();
-        for (const auto& lap : laps)
-            graph.AddLap(lap);
-        graph.DisplayGraph(true);
-        while (!painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        select(laps);
         const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         if (run < 0) {
             first = elapsed;
@@ -156,7 +191,6 @@ Figures Measure(CGraphManager& manager, const std::vector<std::shared_ptr<CLap>>
         chart.Plot()->replot(QCustomPlot::rpImmediateRefresh);
         floor.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
-    QObject::disconnect(chart.Plot(), &QCustomPlot::afterReplot, nullptr, nullptr);
     return {first, Median(sequence), Median(floor)};
 }
 
@@ -311,9 +345,10 @@ int main(int argc, char** argv) {
             break;
         for (std::int16_t pen : {std::int16_t(1), std::int16_t(60)}) {
             const Figures figures = Measure(manager, *c.laps, pen, c.before);
-            std::printf(
-                "%-48s pen %2d: %7.1f ms (limit %.0f ms), bare replot %6.1f ms; first drawing %.0f ms\n",
-                c.name, pen, figures.sequence, c.limit, figures.floor, figures.first);
+            std::printf("%-48s pen %2d: %7.1f ms (limit %.0f ms), bare replot %6.1f ms (%.1f x); first "
+                        "drawing %.0f ms\n",
+                        c.name, pen, figures.sequence, c.limit, figures.floor,
+                        figures.sequence / figures.floor, figures.first);
             std::fflush(stdout);
         }
     }

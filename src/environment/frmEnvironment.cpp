@@ -238,6 +238,7 @@ void frmEnvironment::lstLaps_Click() {
         std::vector<std::string> selected;
         CListManager().ListBoxSelectedItems(*lstLaps, selected);
         CGraph& graph = clsEnvironment->GraphManager().GetActiveGraph();
+        const CGraph::RedrawBatch oneRedraw(graph);
         graph.RemoveAllLaps();
         for (const auto& entry : selected) {
             graph.AddLap(SessionOfEntry(entry).Laps().Item(EntryText::LapKey(entry)));
@@ -338,6 +339,7 @@ void frmEnvironment::TractionCircle() {
     try {
         CGraphManager& manager = clsEnvironment->GraphManager();
         CGraph& circle = manager.GetActiveTractionCircleGraph();
+        const CGraph::RedrawBatch oneRedraw(circle);
         circle.RemoveAllLaps();
         // A width that is missing or not a number leaves the circle's default pen.
         if (const auto width = NumberConversion::ToInt16(

@@ -130,7 +130,26 @@ void CGraph::PaintSeries(CChartControl& chart, const std::vector<int>& columns) 
     }
 }
 
+CGraph::RedrawBatch::RedrawBatch(CGraph& graph) : graph_(graph) {
+    ++graph_.heldRedraws_;
+}
+
+CGraph::RedrawBatch::~RedrawBatch() {
+    if (--graph_.heldRedraws_ > 0 || !graph_.redrawAsked_)
+        return;
+    graph_.redrawAsked_ = false;
+    try {
+        graph_.UpdateGraphDisplay();
+    } catch (const std::exception& error) {
+        MDebug::DebugMessage(std::string("CGraph::UpdateGraphDisplay- ") + error.what());
+    }
+}
+
 void CGraph::UpdateGraphDisplay() {
+    if (heldRedraws_ > 0) {
+        redrawAsked_ = true;
+        return;
+    }
     CChartControl* chart = nullptr;
     ChartColumnPlan::Plan plan;
     // Up to the plan of the first lap's columns, any failure ends the redraw.

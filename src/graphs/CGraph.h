@@ -34,6 +34,18 @@ public:
     CGraph& operator=(const CGraph&) = delete;
 
     void UpdateGraphDisplay();
+    // Holds the graph's redraws while it lives: the redraws asked for meanwhile become one, made
+    // when the last batch ends. A click that replaces the laps one by one thus draws once.
+    class RedrawBatch {
+    public:
+        explicit RedrawBatch(CGraph& graph);
+        ~RedrawBatch();
+        RedrawBatch(const RedrawBatch&) = delete;
+        RedrawBatch& operator=(const RedrawBatch&) = delete;
+
+    private:
+        CGraph& graph_;
+    };
     // Appends the lap (the same lap may be added twice) and redraws.
     void AddLap(std::shared_ptr<CLap> newLap);
     // Removes the lap at the position (from 1) and redraws; throws outside the lap set.
@@ -147,4 +159,6 @@ private:
     QPointer<QObject> formGuard_;
     int formWidth_ = 0;
     int formHeight_ = 0;
+    int heldRedraws_ = 0;
+    bool redrawAsked_ = false;
 };

@@ -2,6 +2,12 @@
 
 #include <cmath>
 
+namespace {
+
+const QString SpareLayer = QStringLiteral("spare panes");
+
+} // namespace
+
 ChartPanes::ChartPanes(QCustomPlot& plot) : plot_(plot) {
     QCPLayoutGrid* layout = plot_.plotLayout();
     QCPAxisRect* first = plot_.axisRect();
@@ -20,19 +26,52 @@ void ChartPanes::Resize(int count) {
     while (Count() > count) {
         QCPAxisRect* last = rects_.back();
         rects_.pop_back();
-        grid_->remove(last);
+        Spare(last);
     }
     grid_->simplify();
     while (Count() < count) {
-        auto* rect = new QCPAxisRect(&plot_);
+        QCPAxisRect* rect = nullptr;
+        if (!spares_.empty()) {
+            rect = spares_.back();
+            spares_.pop_back();
+            Restore(rect);
+        } else {
+            rect = new QCPAxisRect(&plot_);
+            // Layers as the default pane has them: the grid below the series, the axes above.
+            for (QCPAxis* axis : rect->axes()) {
+                axis->setLayer(QStringLiteral("axes"));
+                axis->grid()->setLayer(QStringLiteral("grid"));
+            }
+        }
         grid_->addElement(Count(), 0, rect);
         rect->setMarginGroup(QCP::msLeft | QCP::msRight, margins_);
-        // Layers as the default pane has them: the grid below the series, the axes above.
-        for (QCPAxis* axis : rect->axes()) {
-            axis->setLayer(QStringLiteral("axes"));
-            axis->grid()->setLayer(QStringLiteral("grid"));
-        }
         rects_.push_back(rect);
+    }
+}
+
+// A pane that goes is kept aside, out of the layout and on the hidden spare layer, for the next
+// chart that needs it: a new axis rect costs more than its whole first drawing (its axes measure
+// and render every tick label anew).
+void ChartPanes::Spare(QCPAxisRect* rect) {
+    grid_->take(rect);
+    rect->setMarginGroup(QCP::msLeft | QCP::msRight, nullptr);
+    if (!plot_.layer(SpareLayer)) {
+        plot_.addLayer(SpareLayer);
+        plot_.layer(SpareLayer)->setVisible(false);
+    }
+    rect->setLayer(SpareLayer);
+    for (QCPAxis* axis : rect->axes()) {
+        axis->setLayer(SpareLayer);
+        axis->grid()->setLayer(SpareLayer);
+    }
+    spares_.push_back(rect);
+}
+
+void ChartPanes::Restore(QCPAxisRect* rect) {
+    rect->setLayer(rects_.front()->layer());
+    for (QCPAxis* axis : rect->axes()) {
+        axis->setLayer(QStringLiteral("axes"));
+        axis->grid()->setLayer(QStringLiteral("grid"));
     }
 }
 

@@ -15,7 +15,8 @@ class ChartPanes {
 public:
     explicit ChartPanes(QCustomPlot& plot);
 
-    // Adds or removes panes at the bottom. Nothing may still draw on a pane that goes.
+    // Adds or removes panes at the bottom. Nothing may still draw on a pane that goes; it is kept
+    // hidden for reuse.
     void Resize(int count);
     int Count() const { return static_cast<int>(rects_.size()); }
     QCPAxisRect* Rect(int pane) const { return rects_[static_cast<std::size_t>(pane)]; }
@@ -26,10 +27,14 @@ public:
     int PaneAt(QPointF pixel, int slack = 0) const;
 
 private:
+    void Spare(QCPAxisRect* rect);
+    void Restore(QCPAxisRect* rect);
+
     QCustomPlot& plot_;
     QCPLayoutGrid* grid_ = nullptr;
     QCPMarginGroup* margins_ = nullptr;
     std::vector<QCPAxisRect*> rects_;
+    std::vector<QCPAxisRect*> spares_; // panes out of the layout, kept for reuse
 };
 
 // What the cursors draw: a vertical line at each cursor's time through every pane, and for an XY

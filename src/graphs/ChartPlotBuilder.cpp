@@ -133,6 +133,7 @@ void ChartPlotBuilder::Build(const ChartGrid& grid, const ChartLook& look, Chart
     plot_.clearPlottables();
     seriesPlottables_.clear();
     seriesData_.clear();
+    stacks_.clear();
     marker_ = nullptr;
 
     type_ = look.chartType;
@@ -546,6 +547,8 @@ QCPAbstractPlottable* ChartPlotBuilder::AddBars(const ChartGrid& grid, int serie
     seriesData_[index].view = view;
     auto* bars = new ChartBoxSeries(KeyAxis(series), ValueAxis(series));
     bars->SetBoxes(std::move(view), geometry);
+    if (flat)
+        bars->SetStack(StackOf(series));
     return bars;
 }
 
@@ -563,7 +566,16 @@ QCPAbstractPlottable* ChartPlotBuilder::AddLine(const ChartGrid& grid, int serie
     seriesData_[index].view = view;
     auto* line = new ChartLineSeries(KeyAxis(series), ValueAxis(series));
     line->SetLine(std::move(view), geometry);
+    if (type_ == ChartKind::Area2D)
+        line->SetStack(StackOf(series));
     return line;
+}
+
+std::shared_ptr<ChartSeriesStack> ChartPlotBuilder::StackOf(int series) {
+    std::shared_ptr<ChartSeriesStack>& stack = stacks_[ValueAxis(series)];
+    if (!stack)
+        stack = std::make_shared<ChartSeriesStack>();
+    return stack;
 }
 
 QPointF ChartPlotBuilder::DepthShift(int series) const {

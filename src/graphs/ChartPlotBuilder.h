@@ -4,6 +4,7 @@
 #include "graphs/ChartGrid.h"
 #include "graphs/ChartLegendPlacement.h"
 #include "graphs/ChartPanes.h"
+#include "graphs/ChartSeriesStack.h"
 
 #include <QColor>
 #include <QPointF>
@@ -11,6 +12,8 @@
 #include <QString>
 
 #include <array>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -133,6 +136,8 @@ private:
     QCPAbstractPlottable* AddCurve(const ChartGrid& grid, int series);
     QCPAbstractPlottable* AddBars(const ChartGrid& grid, int series);
     QCPAbstractPlottable* AddLine(const ChartGrid& grid, int series);
+    // The stack of flat areas or bars in the series' plot area.
+    std::shared_ptr<ChartSeriesStack> StackOf(int series);
     // Where a series is moved to along the depth axis, in plot coordinates.
     QPointF DepthShift(int series) const;
     // Value that a series' bars and areas stand on.
@@ -157,6 +162,7 @@ private:
     QCPGraph* marker_ = nullptr;
     std::vector<QCPAbstractPlottable*> seriesPlottables_;
     std::vector<SeriesData> seriesData_;
+    std::map<const QCPAxis*, std::shared_ptr<ChartSeriesStack>> stacks_; // by value axis
 
     // Geometry of the last build.
     ChartKind type_ = ChartKind::Line2D;

@@ -198,8 +198,49 @@ std::vector<QPolygonF> ChartLineSeries::Pieces() const {
     return pieces;
 }
 
+void ChartLineSeries::SetStack(std::shared_ptr<ChartSeriesStack> stack) {
+    stack_ = std::move(stack);
+    if (stack_)
+        stack_->Add(this, this);
+}
+
+std::optional<ChartFlatPaint> ChartLineSeries::FlatPaint() const {
+    if (!mKeyAxis || !mValueAxis || series_.Empty() || HasDepth() || !IsDense())
+        return std::nullopt;
+    const double pen = std::max(1.0, mPen.widthF());
+    return FlatPaintOf(Columns(pen), Floor(), pen);
+}
+
+std::vector<ChartPixelColumns::Column> ChartLineSeries::Columns(double pen) const {
+    // Buckets half a pen wide: finer steps than the pen shows, few enough spans.
+    return ChartPixelColumns::Build(series_, *mKeyAxis, *mValueAxis, std::max(1.0, std::round(pen / 2)));
+}
+
+std::optional<double> ChartLineSeries::Floor() const {
+    if (!geometry_.floor)
+        return std::nullopt;
+    return mValueAxis->coordToPixel(*geometry_.floor + series_.valueShift);
+}
+
+ChartFlatPaint ChartLineSeries::FlatPaintOf(const std::vector<ChartPixelColumns::Column>& columns,
+                                            std::optional<double> floor, double pen) const {
+    using namespace ChartPixelColumns;
+    ChartFlatPaint paint;
+    if (floor)
+        paint.faces = FaceSpans(columns, floor);
+    paint.faceBrush = mBrush;
+    paint.lines = LineSpans(columns, pen);
+    KeepDashes(paint.lines, columns, dash_);
+    paint.lineColour = mPen.color();
+    paint.connectors = Connectors(columns);
+    paint.connectorPen = LinePen();
+    return paint;
+}
+
 void ChartLineSeries::draw(QCPPainter* painter) {
     if (!mKeyAxis || !mValueAxis || series_.Empty())
+        return;
+    if (stack_ && stack_->Draw(this, painter))
         return;
     if (IsDense())
         DrawDense(painter);
@@ -211,29 +252,16 @@ void ChartLineSeries::DrawDense(QCPPainter* painter) {
     using namespace ChartPixelColumns;
     painter->setRenderHint(QPainter::Antialiasing, false);
     const double pen = std::max(1.0, mPen.widthF());
-    // Buckets half a pen wide: finer steps than the pen shows, few enough spans.
-    const std::vector<Column> columns =
-        Build(series_, *mKeyAxis, *mValueAxis, std::max(1.0, std::round(pen / 2)));
-    std::optional<double> floor;
-    if (geometry_.floor)
-        floor = mValueAxis->coordToPixel(*geometry_.floor + series_.valueShift);
-    const QColor colour = mBrush.color();
+    const std::vector<Column> columns = Columns(pen);
+    const std::optional<double> floor = Floor();
     if (HasDepth()) {
+        const QColor colour = mBrush.color();
         const QPointF depth = DepthInPixels();
         FillRects(painter, SurfaceSpans(columns, depth), Surface(colour, floor.has_value()));
         if (floor)
             FillPolygons(painter, EndFaces(columns, depth, *floor), EndFace(colour));
     }
-    if (floor)
-        FillRects(painter, FaceSpans(columns, floor), mBrush);
-    std::vector<QRect> spans = LineSpans(columns, pen);
-    KeepDashes(spans, columns, dash_);
-    FillRects(painter, spans, mPen.color());
-    const std::vector<QLineF> connectors = Connectors(columns);
-    if (!connectors.empty()) {
-        painter->setPen(LinePen());
-        painter->drawLines(connectors.data(), static_cast<int>(connectors.size()));
-    }
+    FlatPaintOf(columns, floor, pen).Paint(painter);
 }
 
 void ChartLineSeries::DrawSparse(QCPPainter* painter) {
@@ -411,13 +439,34 @@ ChartBoxSeries::Faces ChartBoxSeries::FacesOf(std::size_t i) const {
     return faces;
 }
 
+void ChartBoxSeries::SetStack(std::shared_ptr<ChartSeriesStack> stack) {
+    stack_ = std::move(stack);
+    if (stack_)
+        stack_->Add(this, this);
+}
+
+double ChartBoxSeries::WidthInPixels() const {
+    return std::abs(mKeyAxis->coordToPixel(2 * geometry_.halfWidth) - mKeyAxis->coordToPixel(0));
+}
+
+std::optional<ChartFlatPaint> ChartBoxSeries::FlatPaint() const {
+    if (!mKeyAxis || !mValueAxis || series_.Empty() || HasDepth() || WidthInPixels() >= 2)
+        return std::nullopt;
+    ChartFlatPaint paint;
+    paint.faces = ChartPixelColumns::FaceSpans(
+        ChartPixelColumns::Build(series_, *mKeyAxis, *mValueAxis, 1.0, geometry_.base));
+    paint.faceBrush = mBrush;
+    return paint;
+}
+
 void ChartBoxSeries::draw(QCPPainter* painter) {
     QCPAxis* keyAxis = mKeyAxis.data();
     if (!keyAxis || !mValueAxis || series_.Empty())
         return;
+    if (stack_ && stack_->Draw(this, painter))
+        return;
     const QColor colour = mBrush.color();
-    const double width = std::abs(keyAxis->coordToPixel(2 * geometry_.halfWidth) - keyAxis->coordToPixel(0));
-    if (width < 2) {
+    if (WidthInPixels() < 2) {
         // Bars narrower than two pixels: one column per pixel, without outlines (a pen wider
         // than the bar would hide it).
         using namespace ChartPixelColumns;

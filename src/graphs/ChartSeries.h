@@ -1,9 +1,12 @@
 #pragma once
 
 #include "graphs/ChartData.h"
+#include "graphs/ChartPixelColumns.h"
+#include "graphs/ChartSeriesStack.h"
 
 #include <qcustomplot.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,7 +21,7 @@
 // face below it down to the floor; with depth also the ribbon it sweeps going back along the
 // depth axis (its top surface) and, for areas, the slab's right end. Unset values (NaN) split it
 // into pieces.
-class ChartLineSeries : public QCPAbstractPlottable {
+class ChartLineSeries : public QCPAbstractPlottable, public ChartFlatSeries {
 public:
     struct Geometry {
         double depthKey = 0; // no depth: a flat series
@@ -33,6 +36,9 @@ public:
     void SetDash(std::vector<double> pattern);
     // The values as drawn, one per row (NaN where unset).
     std::vector<double> Values() const;
+    // Joins the stack of flat areas it is painted with (2D areas of one plot area).
+    void SetStack(std::shared_ptr<ChartSeriesStack> stack);
+    std::optional<ChartFlatPaint> FlatPaint() const override;
 
     double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
     QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
@@ -55,16 +61,22 @@ private:
     QPointF DepthInPixels() const;
     bool HasDepth() const { return geometry_.depthKey != 0 || geometry_.depthValue != 0; }
     QPen LinePen() const;
+    std::vector<ChartPixelColumns::Column> Columns(double pen) const;
+    // The floor in pixels, for areas.
+    std::optional<double> Floor() const;
+    ChartFlatPaint FlatPaintOf(const std::vector<ChartPixelColumns::Column>& columns,
+                               std::optional<double> floor, double pen) const;
 
     ChartSeriesView series_;
     Geometry geometry_;
     std::vector<double> dash_;
+    std::shared_ptr<ChartSeriesStack> stack_;
 };
 
 // One series of a bar chart: every value is a bar from the base to it; with depth a box with a
 // front face, a top and a right side, the depth given as a shift along both axes. Boxes are
 // painted left to right so a box's front face covers the side of its left neighbour.
-class ChartBoxSeries : public QCPAbstractPlottable {
+class ChartBoxSeries : public QCPAbstractPlottable, public ChartFlatSeries {
 public:
     struct Geometry {
         double halfWidth = 0.35; // key units, half the width of the front face
@@ -78,6 +90,10 @@ public:
     // Unset values (NaN) have no bar. selectTest reports a bar by its row (from 0).
     void SetBoxes(ChartSeriesView series, const Geometry& geometry);
     std::size_t BoxCount() const;
+    // Joins the stack of flat bars it is painted with (2D bars of one plot area).
+    void SetStack(std::shared_ptr<ChartSeriesStack> stack);
+    // Flat bars narrower than two pixels paint as one span per pixel column.
+    std::optional<ChartFlatPaint> FlatPaint() const override;
 
     double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
     QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
@@ -96,9 +112,11 @@ private:
     bool HasDepth() const { return geometry_.depthKey != 0 || geometry_.depthValue != 0; }
     // The rows whose boxes may reach between two keys.
     std::pair<std::size_t, std::size_t> RowsBetween(double fromKey, double toKey) const;
+    double WidthInPixels() const;
 
     ChartSeriesView series_;
     Geometry geometry_;
+    std::shared_ptr<ChartSeriesStack> stack_;
 };
 
 // One series of an XY chart: the points of a pair of columns joined in row order. Unset points

@@ -1,13 +1,16 @@
 #include "graphs/CChartControl.h"
 #include "graphs/ChartSeries.h"
+#include "graphs/ChartSeriesStack.h"
 
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QTreeWidget>
 #include <QtTest>
 #include <qcustomplot.h>
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -31,6 +34,53 @@ void Fill(CChartControl& chart, int rows, int columns,
                 chart.Data(std::to_string(*v));
         }
     }
+}
+
+// Faces and lines of flat series for the stack: `members` series over a 300 x 200 plot, each
+// face reaching its floor (areas) or standing round a base (bars), as ChartPixelColumns makes them.
+std::vector<ChartFlatPaint> RandomPaints(const QString& kind, int members) {
+    QRandomGenerator random(7);
+    std::vector<ChartFlatPaint> paints;
+    for (int m = 0; m < members; ++m) {
+        ChartFlatPaint paint;
+        paint.faceBrush = QColor::fromHsv(m * 29 % 360, 200, 60 + m * 13 % 180);
+        paint.lineColour = paint.faceBrush.color().darker(200);
+        const int floor = kind == "floors apart" ? (m % 2 ? 60 : 170) : 180;
+        for (int x = 0; x < 300;) {
+            const int width = kind == "wide buckets" ? 1 + random.bounded(7) : 1;
+            const int value = random.bounded(200);
+            QRect face;
+            if (kind == "bars round a base")
+                face = QRect(QPoint(x, std::min(value, 100)), QPoint(x + width - 1, std::max(value, 100)));
+            else
+                face =
+                    QRect(QPoint(x, std::min(value, floor)), QPoint(x + width - 1, std::max(value, floor)));
+            paint.faces.push_back(face);
+            if (kind == "lines between")
+                paint.lines.push_back(QRect(x, face.top() - 1, width, 3));
+            x += kind == "wide buckets" ? width - random.bounded(2) : width; // overlaps too
+        }
+        paints.push_back(std::move(paint));
+    }
+    return paints;
+}
+
+QImage PaintAll(const std::vector<ChartFlatPaint>& paints) {
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QCPPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const ChartFlatPaint& paint : paints)
+        paint.Paint(&painter);
+    return image;
+}
+
+long FacePixels(const std::vector<ChartFlatPaint>& paints) {
+    long pixels = 0;
+    for (const ChartFlatPaint& paint : paints)
+        for (const QRect& face : paint.faces)
+            pixels += static_cast<long>(face.width()) * face.height();
+    return pixels;
 }
 
 void ShowAndSettle(CChartControl& chart, QSize size = {800, 500}) {
@@ -836,6 +886,35 @@ private slots:
         chart.ShowLegend(false);
         chart.Refresh();
         QCOMPARE(chart.TimeRange(), kept);
+    }
+
+    // Opaque faces painted together leave out what later faces cover: the same picture, each
+    // pixel filled about once instead of once per series.
+    void stackedFacesPaintTheSamePicture_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind :
+             {"areas over one floor", "bars round a base", "floors apart", "wide buckets", "lines between"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void stackedFacesPaintTheSamePicture() {
+        QFETCH(QString, kind);
+        const std::vector<ChartFlatPaint> whole = RandomPaints(kind, 40);
+        std::vector<ChartFlatPaint> stacked = whole;
+        ChartSeriesStack::LeaveOutCovered(stacked);
+        QCOMPARE(PaintAll(stacked), PaintAll(whole));
+        // Pixels the faces reach, counted once.
+        std::set<std::pair<int, int>> reached;
+        for (const ChartFlatPaint& paint : whole)
+            for (const QRect& face : paint.faces)
+                for (int x = face.left(); x <= face.right(); ++x)
+                    for (int y = face.top(); y <= face.bottom(); ++y)
+                        reached.insert({x, y});
+        const long once = static_cast<long>(reached.size());
+        if (kind == "floors apart")
+            QVERIFY(FacePixels(stacked) < FacePixels(whole) / 4);
+        else
+            QCOMPARE(FacePixels(stacked), once);
+        QVERIFY(FacePixels(whole) > 10 * once);
     }
 };
 

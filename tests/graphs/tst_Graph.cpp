@@ -92,6 +92,28 @@ private slots:
         QCOMPARE(ColumnLabel(Chart(), 2), QStringLiteral("Session: 1 - Lap: 1 - Speed"));
     }
 
+    // A click replaces the laps one by one inside a batch: the chart changes once, at its end.
+    void redrawBatchDrawsOnceAtItsEnd() {
+        CGraph& graph = Graph();
+        graph.LoadChannelSet({"RPM", "Speed"});
+        graph.AddLap(MakeLap(1, 1, 40));
+        {
+            const CGraph::RedrawBatch outer(graph);
+            graph.RemoveAllLaps();
+            {
+                const CGraph::RedrawBatch inner(graph);
+                graph.AddLap(MakeLap(1, 2, 50));
+            }
+            graph.AddLap(MakeLap(1, 3, 60));
+            QCOMPARE(Chart().RowCount(), 40);
+            QCOMPARE(ColumnLabel(Chart(), 1), QStringLiteral("Session: 1 - Lap: 1 - RPM"));
+        }
+        QCOMPARE(Chart().ColumnCount(), 4);
+        QCOMPARE(Chart().RowCount(), 60);
+        QCOMPARE(ColumnLabel(Chart(), 1), QStringLiteral("Session: 1 - Lap: 2 - RPM"));
+        QCOMPARE(ColumnLabel(Chart(), 4), QStringLiteral("Session: 1 - Lap: 3 - Speed"));
+    }
+
     void sameLapTwiceAndLegendWithoutChannel() {
         CGraph& graph = Graph();
         auto lap = MakeLap(1, 4, 30);
@@ -252,6 +274,26 @@ private slots:
 
     // Channels of very different scales each get a pane of their own, with a value axis that fits
     // them and is titled with the channel; the panes share the time axis, labelled once.
+    // Panes that go are kept for reuse: nothing of them shows, and they come back as new.
+    void panesThatGoLeaveNoTrace() {
+        manager->PanePerChannel(false);
+        Graph().LoadChannelSet({"RPM", "Speed", "GForceX*100"});
+        Graph().AddLap(MakeLap(1, 1, 100, 20000));
+        CChartControl& chart = Chart();
+        QCOMPARE(chart.PaneCount(), 1);
+        const QImage neverSplit = chart.Plot()->toPixmap(800, 500).toImage();
+        manager->PanePerChannel(true);
+        QCOMPARE(chart.PaneCount(), 3);
+        QVERIFY(chart.Plot()->toPixmap(800, 500).toImage() != neverSplit);
+        manager->PanePerChannel(false);
+        QCOMPARE(chart.PaneCount(), 1);
+        QCOMPARE(chart.Plot()->toPixmap(800, 500).toImage(), neverSplit);
+        manager->PanePerChannel(true);
+        QCOMPARE(chart.PaneCount(), 3);
+        QCOMPARE(chart.Plot()->axisRect(2)->axis(QCPAxis::atLeft)->label(), QStringLiteral("GForceX*100"));
+        QVERIFY(chart.Plot()->axisRect(1)->rect().bottom() < chart.Plot()->axisRect(2)->rect().top());
+    }
+
     void onePanePerChannel() {
         Graph().LoadChannelSet({"RPM", "Speed", "GForceX*100"});
         Graph().AddLap(MakeLap(1, 1, 100, 20000)); // RPM 20001..20100, Speed 1..100, G -25..24
