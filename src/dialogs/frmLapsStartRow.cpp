@@ -51,6 +51,10 @@ constexpr Place FramePlace{400, 840, 4440, 7000};
 constexpr Place ListPlace{120, 360, 2100, 6200};
 constexpr Place SavePlace{2340, 360, 1980, 495};
 constexpr Place UseDetectedPlace{2340, 960, 1980, 495};
+
+// Lap 1's start is looked for in this many rows from the data start row: ten minutes at 1,000
+// samples a second, many laps at any rate, and a bounded cost on a session of millions of rows.
+constexpr std::size_t DetectionRows = 600000;
 constexpr Place CancelPlace{2340, 6065, 1980, 495};
 // Right of the frame.
 constexpr Place ChartPlace{5040, 840, 7560, 7160};
@@ -352,21 +356,26 @@ void frmLapsStartRow::DetectStartRow() {
     if (!lap)
         return;
     detectedPosition_ = -1;
-    // The signal from the data start row on, like the list; lap 1 is not tied to any row, so the
-    // detection starts it where the car first moves.
-    lap->LapStartRow(dataStartRow_);
-    const std::string channel = SessionSignal::Channel(*lap, speedChannel_);
-    const LapDetection::Detection detection = SessionSignal::Detect(*lap, speedChannel_, false);
+    // The signal of a bounded stretch from the data start row on, like the list; lap 1 is not tied
+    // to any row, so the detection starts it where the car first moves. The stretch is a lap of
+    // its own over the same bytes: the session's lap keeps no values of it.
+    const TextLines& rows = lap->GetLapData();
+    const std::size_t begin = std::min(static_cast<std::size_t>(std::max(dataStartRow_, 0)), rows.size());
+    CLap stretch;
+    stretch.ChannelMapping(lap->ChannelMapping());
+    stretch.ChannelTimestamp(lap->ChannelTimestamp());
+    stretch.LetLapData(rows.Slice(begin, std::min(rows.size(), begin + DetectionRows)));
+    const std::string channel = SessionSignal::Channel(stretch, speedChannel_);
+    const LapDetection::Detection detection = SessionSignal::Detect(stretch, speedChannel_, false);
     std::optional<std::size_t> line;
     if (detection.found && !detection.boundaries.empty()) {
         const std::size_t wanted = detection.boundaries.front().row;
         std::size_t k = 0;
-        lap->VisitChannel(channel, [&](std::size_t row, std::string_view) {
+        stretch.VisitChannel(channel, [&](std::size_t row, std::string_view) {
             if (k++ == wanted)
-                line = row;
+                line = begin + row;
         });
     }
-    lap->LapStartRow(StartRow_);
 
     const RowValues& read = *rowValues_;
     if (line && *line >= read.firstRow) {
