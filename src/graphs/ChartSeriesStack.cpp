@@ -77,14 +77,18 @@ public:
                 }
                 continue;
             }
-            above.Add(x, face.top(), std::min(face.bottom(), top - 1), out);
-            below.Add(x, std::max(face.top(), bottom + 1), face.bottom(), out);
+            // In 64 bits: a pixel far out of sight may lie near the ends of int.
+            const long long coverTop = top;
+            const long long coverBottom = bottom;
+            above.Add(x, face.top(), static_cast<int>(std::min<long long>(face.bottom(), coverTop - 1)), out);
+            below.Add(x, static_cast<int>(std::max<long long>(face.top(), coverBottom + 1)), face.bottom(),
+                      out);
             if (!covers)
                 continue;
-            if (face.top() <= bottom + 1 && face.bottom() >= top - 1) {
+            if (face.top() <= coverBottom + 1 && face.bottom() >= coverTop - 1) {
                 top = std::min(top, face.top());
                 bottom = std::max(bottom, face.bottom());
-            } else if (face.height() > bottom - top + 1) {
+            } else if (static_cast<long long>(face.bottom()) - face.top() > coverBottom - coverTop) {
                 top = face.top();
                 bottom = face.bottom();
             }
