@@ -1,7 +1,9 @@
 #include "graphs/ChartPlotBuilder.h"
 
+#include "graphs/ChartBoxSeries.h"
+#include "graphs/ChartCurveSeries.h"
+#include "graphs/ChartLineSeries.h"
 #include "graphs/ChartPlotItems.h"
-#include "graphs/ChartSeries.h"
 
 #include <qcustomplot.h>
 

@@ -11,8 +11,8 @@
 struct ChartRing;
 
 // Small QCustomPlot pieces of the chart control: the row-label axis ticker, a legend entry that
-// honours the text alignment, and the rings of an XY chart. The series themselves are in
-// ChartSeries.h.
+// honours the text alignment, and the rings of an XY chart. The series themselves are
+// ChartLineSeries, ChartBoxSeries and ChartCurveSeries.
 
 // Ticks at whole rows with the row's own label. Reads the control's grid at every replot, so a
 // rebuild never has to copy thousands of labels.

@@ -1,5 +1,6 @@
 #include "graphs/CChartControl.h"
-#include "graphs/ChartSeries.h"
+#include "graphs/ChartBoxSeries.h"
+#include "graphs/ChartLineSeries.h"
 #include "graphs/ChartSeriesStack.h"
 
 #include <QLabel>
