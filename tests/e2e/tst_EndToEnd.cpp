@@ -191,6 +191,35 @@ private slots:
         QCOMPARE(graph.ChartType(), std::int16_t(2));
         Screenshot(mainWindow, "3d-line.png");
 
+        // "2d Area": every lap's face filled down to the floor in each pane, so the laps' colours
+        // cover much of the chart where thin lines cover little.
+        const auto colouredShare = [&chart] {
+            QCoreApplication::processEvents();
+            const QImage image = chart.grab().toImage();
+            int coloured = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    coloured += QColor(image.pixel(x, y)).hsvSaturation() > 60 ? 1 : 0;
+            return static_cast<double>(coloured) / (image.width() * image.height());
+        };
+        const double lines = colouredShare();
+        AnswerNext<frmSetProperty>([](frmSetProperty& dialog) {
+            ClickEntry(*dialog.lstPropertyValue, 4);
+            QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+        });
+        mainWindow.mnuGraphType->trigger();
+        QCOMPARE(graph.ChartType(), std::int16_t(5));
+        QCOMPARE(chart.PaneCount(), 2);
+        const double areas = colouredShare();
+        QVERIFY2(areas > 0.2 && areas > 2 * lines, qPrintable(QString::number(areas)));
+        Screenshot(mainWindow, "2d-area.png");
+        AnswerNext<frmSetProperty>([](frmSetProperty& dialog) {
+            ClickEntry(*dialog.lstPropertyValue, 1);
+            QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+        });
+        mainWindow.mnuGraphType->trigger();
+        QCOMPARE(graph.ChartType(), std::int16_t(2));
+
         // A second session, and a new graph with one lap of each session.
         std::filesystem::copy_file(std::filesystem::path(KORVANE_SAMPLES_DIR) / "Qualifying.CDR",
                                    sessions / "Qualifying.CDR");
