@@ -59,9 +59,11 @@ double ChartBoxSeries::WidthInPixels() const {
     return std::abs(mKeyAxis->coordToPixel(2 * geometry_.halfWidth) - mKeyAxis->coordToPixel(0));
 }
 
-std::optional<ChartFlatPaint> ChartBoxSeries::FlatPaint() const {
-    if (!mKeyAxis || !mValueAxis || series_.Empty() || HasDepth() || WidthInPixels() >= 2)
-        return std::nullopt;
+bool ChartBoxSeries::PaintsFlat() const {
+    return mKeyAxis && mValueAxis && !series_.Empty() && !HasDepth() && WidthInPixels() < 2;
+}
+
+ChartFlatPaint ChartBoxSeries::FlatPaint() const {
     ChartFlatPaint paint;
     paint.faces = ChartPixelColumns::FaceSpans(
         ChartPixelColumns::Build(series_, *mKeyAxis, *mValueAxis, 1.0, geometry_.base));

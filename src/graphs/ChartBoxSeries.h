@@ -29,7 +29,8 @@ public:
     // Joins the stack of flat bars it is painted with (2D bars of one plot area).
     void SetStack(std::shared_ptr<ChartSeriesStack> stack);
     // Flat bars narrower than two pixels paint as one span per pixel column.
-    std::optional<ChartFlatPaint> FlatPaint() const override;
+    bool PaintsFlat() const override;
+    ChartFlatPaint FlatPaint() const override;
 
     double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
     QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;

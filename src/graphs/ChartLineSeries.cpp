@@ -76,9 +76,11 @@ void ChartLineSeries::SetStack(std::shared_ptr<ChartSeriesStack> stack) {
         stack_->Add(this, this);
 }
 
-std::optional<ChartFlatPaint> ChartLineSeries::FlatPaint() const {
-    if (!mKeyAxis || !mValueAxis || series_.Empty() || HasDepth() || !IsDense())
-        return std::nullopt;
+bool ChartLineSeries::PaintsFlat() const {
+    return mKeyAxis && mValueAxis && !series_.Empty() && !HasDepth() && IsDense();
+}
+
+ChartFlatPaint ChartLineSeries::FlatPaint() const {
     const double pen = std::max(1.0, mPen.widthF());
     return FlatPaintOf(Columns(pen), Floor(), pen);
 }

@@ -36,7 +36,8 @@ public:
     std::vector<double> Values() const;
     // Joins the stack of flat areas it is painted with (2D areas of one plot area).
     void SetStack(std::shared_ptr<ChartSeriesStack> stack);
-    std::optional<ChartFlatPaint> FlatPaint() const override;
+    bool PaintsFlat() const override;
+    ChartFlatPaint FlatPaint() const override;
 
     double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
     QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;

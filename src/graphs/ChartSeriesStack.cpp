@@ -26,22 +26,26 @@ void ChartSeriesStack::Add(QCPAbstractPlottable* series, const ChartFlatSeries* 
 }
 
 bool ChartSeriesStack::Draw(const QCPAbstractPlottable* member, QCPPainter* painter) {
-    std::vector<const Member*> shown;
-    for (const Member& candidate : members_)
-        if (candidate.plottable && candidate.plottable->realVisibility())
-            shown.push_back(&candidate);
+    const auto shown = [](const Member& candidate) {
+        return candidate.plottable && candidate.plottable->realVisibility();
+    };
     // The first member draws first in every replot: it decides for the others.
-    if (shown.empty() || shown.front()->plottable != member)
+    const auto first = std::find_if(members_.begin(), members_.end(), shown);
+    if (first == members_.end() || first->plottable != member)
         return paintedTogether_;
     paintedTogether_ = false;
-    std::vector<ChartFlatPaint> paints;
-    paints.reserve(shown.size());
-    for (const Member* each : shown) {
-        std::optional<ChartFlatPaint> paint = each->flat->FlatPaint();
-        if (!paint)
-            return false;
-        paints.push_back(std::move(*paint));
+    std::vector<const ChartFlatSeries*> flat;
+    for (const Member& candidate : members_) {
+        if (!shown(candidate))
+            continue;
+        if (!candidate.flat->PaintsFlat())
+            return false; // before any paint is worked out: each member draws itself
+        flat.push_back(candidate.flat);
     }
+    std::vector<ChartFlatPaint> paints;
+    paints.reserve(flat.size());
+    for (const ChartFlatSeries* series : flat)
+        paints.push_back(series->FlatPaint());
     LeaveOutCovered(paints);
     painter->setRenderHint(QPainter::Antialiasing, false);
     for (const ChartFlatPaint& paint : paints)

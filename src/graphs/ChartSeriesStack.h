@@ -30,8 +30,10 @@ struct ChartFlatPaint {
 class ChartFlatSeries {
 public:
     virtual ~ChartFlatSeries() = default;
-    // Its paint now, or none where it draws otherwise (few values, depth).
-    virtual std::optional<ChartFlatPaint> FlatPaint() const = 0;
+    // Whether it paints as pixel spans now (not with few values in sight, nor with depth).
+    virtual bool PaintsFlat() const = 0;
+    // Its paint now; only where PaintsFlat.
+    virtual ChartFlatPaint FlatPaint() const = 0;
 };
 
 // The opaque 2D area and bar series of one plot area, in drawing order. Every face reaches down to

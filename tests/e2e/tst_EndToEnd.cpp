@@ -165,11 +165,15 @@ private slots:
 
         // Tools: the graph type "XY Plot", then line thickness 3, on the active graph.
         panel.clsEnvironment->GraphManager().SetGraphIdActive(1);
-        AnswerNext<frmSetProperty>([](frmSetProperty& dialog) {
-            ClickEntry(*dialog.lstPropertyValue, 6);
-            QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
-        });
-        mainWindow.mnuGraphType->trigger();
+        // Tools, Graph type: the entry of that list, saved.
+        const auto chooseGraphType = [&mainWindow](int entry) {
+            AnswerNext<frmSetProperty>([entry](frmSetProperty& dialog) {
+                ClickEntry(*dialog.lstPropertyValue, entry);
+                QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
+            });
+            mainWindow.mnuGraphType->trigger();
+        };
+        chooseGraphType(6);
         QCOMPARE(graph.ChartType(), std::int16_t(16));
         Screenshot(mainWindow, "xy-plot.png");
         AnswerNext<frmSetProperty>([](frmSetProperty& dialog) {
@@ -183,11 +187,7 @@ private slots:
         QVERIFY(stored.find("LineWidthGraph=3\r\n") != std::string::npos);
 
         // And a chart with depth: "3d Line".
-        AnswerNext<frmSetProperty>([](frmSetProperty& dialog) {
-            ClickEntry(*dialog.lstPropertyValue, 1);
-            QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
-        });
-        mainWindow.mnuGraphType->trigger();
+        chooseGraphType(1);
         QCOMPARE(graph.ChartType(), std::int16_t(2));
         Screenshot(mainWindow, "3d-line.png");
 
@@ -203,21 +203,13 @@ private slots:
             return static_cast<double>(coloured) / (image.width() * image.height());
         };
         const double lines = colouredShare();
-        AnswerNext<frmSetProperty>([](frmSetProperty& dialog) {
-            ClickEntry(*dialog.lstPropertyValue, 4);
-            QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
-        });
-        mainWindow.mnuGraphType->trigger();
+        chooseGraphType(4);
         QCOMPARE(graph.ChartType(), std::int16_t(5));
         QCOMPARE(chart.PaneCount(), 2);
         const double areas = colouredShare();
         QVERIFY2(areas > 0.2 && areas > 2 * lines, qPrintable(QString::number(areas)));
         Screenshot(mainWindow, "2d-area.png");
-        AnswerNext<frmSetProperty>([](frmSetProperty& dialog) {
-            ClickEntry(*dialog.lstPropertyValue, 1);
-            QTest::mouseClick(dialog.cmdSave, Qt::LeftButton);
-        });
-        mainWindow.mnuGraphType->trigger();
+        chooseGraphType(1);
         QCOMPARE(graph.ChartType(), std::int16_t(2));
 
         // A second session, and a new graph with one lap of each session.
