@@ -34,15 +34,10 @@ void ChartPanes::Resize(int count) {
         if (!spares_.empty()) {
             rect = spares_.back();
             spares_.pop_back();
-            Restore(rect);
         } else {
             rect = new QCPAxisRect(&plot_);
-            // Layers as the default pane has them: the grid below the series, the axes above.
-            for (QCPAxis* axis : rect->axes()) {
-                axis->setLayer(QStringLiteral("axes"));
-                axis->grid()->setLayer(QStringLiteral("grid"));
-            }
         }
+        PutOnPaneLayers(rect);
         grid_->addElement(Count(), 0, rect);
         rect->setMarginGroup(QCP::msLeft | QCP::msRight, margins_);
         rects_.push_back(rect);
@@ -67,7 +62,8 @@ void ChartPanes::Spare(QCPAxisRect* rect) {
     spares_.push_back(rect);
 }
 
-void ChartPanes::Restore(QCPAxisRect* rect) {
+// Layers as the first pane has them: the grid below the series, the axes above.
+void ChartPanes::PutOnPaneLayers(QCPAxisRect* rect) {
     rect->setLayer(rects_.front()->layer());
     for (QCPAxis* axis : rect->axes()) {
         axis->setLayer(QStringLiteral("axes"));

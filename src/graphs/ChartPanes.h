@@ -28,7 +28,7 @@ public:
 
 private:
     void Spare(QCPAxisRect* rect);
-    void Restore(QCPAxisRect* rect);
+    void PutOnPaneLayers(QCPAxisRect* rect);
 
     QCustomPlot& plot_;
     QCPLayoutGrid* grid_ = nullptr;
