@@ -57,10 +57,8 @@ const char* const Channels[] = {"Steering", "Throttle", "RPM", "Speed", "GForceX
 
 // A lap of `rows` logger rows (six channels and the time stamp), values swinging like a car's.
 std::shared_ptr<CLap> MakeLap(int session, int lapNumber, int rows, double phase, int rate = 10) {
-    auto map = std::make_shared<ChannelMap>();
-    for (int i = 0; i < 6; ++i)
-        map->Add(std::to_string(i), Channels[i]);
-    map->Add("6", "Milliseconds");
+    auto map = std::make_shared<ChannelMap>(ChannelMap::FromNames(
+        {Channels[0], Channels[1], Channels[2], Channels[3], Channels[4], Channels[5], "Milliseconds"}));
     std::vector<std::string> lines{""};
     for (int k = 0; k < rows; ++k) {
         const double t = k / static_cast<double>(rate) + phase;
@@ -82,10 +80,8 @@ std::shared_ptr<CLap> MakeLap(int session, int lapNumber, int rows, double phase
 
 // Lap 0 of a long session at 1,000 samples a second, built as one buffer as a session file is.
 std::shared_ptr<CLap> MakeLongLap(int session, std::size_t rows, double phase) {
-    auto map = std::make_shared<ChannelMap>();
-    for (int i = 0; i < 6; ++i)
-        map->Add(std::to_string(i), Channels[i]);
-    map->Add("6", "Milliseconds");
+    auto map = std::make_shared<ChannelMap>(ChannelMap::FromNames(
+        {Channels[0], Channels[1], Channels[2], Channels[3], Channels[4], Channels[5], "Milliseconds"}));
     std::string bytes;
     bytes.reserve(rows * 40);
     for (std::size_t k = 0; k < rows; ++k) {

@@ -46,10 +46,10 @@ int channels = 100000;
 
 class Environment : public ISessionEnvironment {
 public:
-    ChannelNameCollection& AllChannelsCollection() override { return allChannels; }
+    AllChannelNames& AllChannelsCollection() override { return allChannels; }
     const CAppSettings& AppSettings() const override { return settings; }
     void RefreshAllLapsList() override {}
-    ChannelNameCollection allChannels;
+    AllChannelNames allChannels;
     CAppSettings settings;
 };
 

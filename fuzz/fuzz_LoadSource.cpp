@@ -21,10 +21,10 @@ namespace {
 
 class Environment : public ISessionEnvironment {
 public:
-    ChannelNameCollection& AllChannelsCollection() override { return channels; }
+    AllChannelNames& AllChannelsCollection() override { return channels; }
     const CAppSettings& AppSettings() const override { return settings; }
     void RefreshAllLapsList() override {}
-    ChannelNameCollection channels;
+    AllChannelNames channels;
     CAppSettings settings;
 };
 

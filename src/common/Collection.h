@@ -3,7 +3,6 @@
 #include "common/Excerpt.h"
 #include "common/FoldedKey.h"
 #include "common/PageBuffer.h"
-#include "common/SharedText.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -13,32 +12,19 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
-// How a collection holds its keys: each a string of its own (the usual), or as views into shared
-// bytes (a session's channel map, whose keys are the names in the file's names line: a name costs
-// no copy, however long it is, and a key sixteen bytes).
-struct OwnedKeys {};
-struct SharedKeys {};
-
-// The ordered collection that sessions, laps, channel maps, channel names and graphs live in.
+// The ordered collection that sessions, laps, displayed channel names and graphs live in.
 // Positions count from 1; an item may carry a text key, matched regardless of letter case;
 // adding under a key already present fails; removing an item moves the later ones down by one.
 // Objects are held as shared references (T = std::shared_ptr<X>); texts are held as values.
 //
 // Keys are found through a hash index that hashes and compares them as case-folded bytes on the
-// fly (no folded copy is kept), so a names line of a million channels or a settings value of a
-// hundred thousand names builds in linear time. Letter case is folded for ASCII only, as the
+// fly (no folded copy is kept), so a settings value of a hundred thousand names builds in linear
+// time. Letter case is folded for ASCII only, as the
 // profile functions fold it: the texts are bytes in no known code page.
-template <typename T, typename Keys = OwnedKeys> class Collection {
-    static constexpr bool Shared = std::is_same_v<Keys, SharedKeys>;
-    // A shared key: its bytes (null: no key) and length; the bytes live in one of owners_.
-    struct KeyView {
-        const char* data = nullptr;
-        std::uint32_t size = 0;
-    };
-    using StoredKey = std::conditional_t<Shared, KeyView, std::optional<std::string>>;
+template <typename T> class Collection {
+    using StoredKey = std::optional<std::string>;
 
 public:
     struct Entry {
@@ -61,28 +47,7 @@ public:
     // Adds the item under the key unless the key is present already; true when it was added.
     bool TryAdd(T item, std::string key) {
         const std::string_view view = key;
-        return Insert(std::move(item), view, [&] {
-            if constexpr (Shared) {
-                auto owned = std::make_shared<const std::string>(std::move(key));
-                const KeyView stored{owned->data(), static_cast<std::uint32_t>(owned->size())};
-                owners_.push_back(std::move(owned));
-                return stored;
-            } else {
-                return StoredKey(std::move(key));
-            }
-        });
-    }
-    // The same for a key whose bytes stay where they are (in a file's buffer) and `owner` keeps
-    // alive: no copy of the key is made.
-    bool TryAdd(T item, std::string_view key, const std::shared_ptr<const void>& owner) requires Shared {
-        return Insert(std::move(item), key, [&] {
-            if (owners_.empty() || owners_.back() != owner)
-                owners_.push_back(owner);
-            return KeyView{key.data() ? key.data() : "", static_cast<std::uint32_t>(key.size())};
-        });
-    }
-    bool TryAdd(T item, const SharedText& key) requires Shared {
-        return TryAdd(std::move(item), key.View(), key.Owner());
+        return Insert(std::move(item), view, [&] { return StoredKey(std::move(key)); });
     }
 
     // Room for `count` items (keyed ones included) without regrowing: a names line adds its
@@ -113,13 +78,9 @@ public:
         return index ? std::optional<std::size_t>(*index + 1) : std::nullopt;
     }
 
-    // The key as given (std::optional<std::string>; for shared keys a view of it).
-    decltype(auto) KeyAt(std::size_t position) const {
-        const StoredKey& key = entries_.at(CheckedIndex(position)).key;
-        if constexpr (Shared)
-            return key.data ? std::optional<std::string_view>(KeyText(key)) : std::nullopt;
-        else
-            return (key);
+    // The key as given.
+    const std::optional<std::string>& KeyAt(std::size_t position) const {
+        return entries_.at(CheckedIndex(position)).key;
     }
 
     void Remove(std::size_t position) { RemoveIndex(CheckedIndex(position)); }
@@ -127,7 +88,6 @@ public:
     void Clear() {
         entries_.clear();
         slots_.clear();
-        owners_.clear();
         keyed_ = 0;
     }
 
@@ -163,18 +123,8 @@ private:
         std::optional<std::size_t> index;
     };
 
-    static bool HasKey(const StoredKey& key) {
-        if constexpr (Shared)
-            return key.data != nullptr;
-        else
-            return key.has_value();
-    }
-    static std::string_view KeyText(const StoredKey& key) {
-        if constexpr (Shared)
-            return std::string_view(key.data, key.size);
-        else
-            return *key;
-    }
+    static bool HasKey(const StoredKey& key) { return key.has_value(); }
+    static std::string_view KeyText(const StoredKey& key) { return *key; }
     static std::size_t SlotsFor(std::size_t keys) { return keys + keys / 3 + 1; }
     std::size_t Home(std::uint64_t hash) const {
         return static_cast<std::size_t>((hash & 0xFFFFFFFFull) * slots_.size() >> 32);
@@ -265,6 +215,4 @@ private:
     std::vector<Entry, LargeBlockAllocator<Entry>> entries_;
     std::vector<Slot, LargeBlockAllocator<Slot>> slots_; // empty, or more than 4/3 of the keys
     std::size_t keyed_ = 0;
-    // What keeps shared keys' bytes alive (one buffer for a whole names line).
-    std::vector<std::shared_ptr<const void>> owners_;
 };

@@ -45,15 +45,16 @@ frmDisplayChannels::~frmDisplayChannels() {
     }
 }
 
-void frmDisplayChannels::Open(const ChannelNameCollection& all, const ChannelNameCollection& displayed) {
+void frmDisplayChannels::Open(const AllChannelNames& all, const ChannelNameCollection& displayed) {
     if (IsOpen()) {
         BringToFront();
         return;
     }
     Load();
     Guarded("Open", [&] {
-        for (const std::string& name : all)
-            lstAvailableChannels->AddItem(name); // the list sorts it in
+        all.ForEach([this](std::string_view name) {
+            lstAvailableChannels->AddItem(std::string(name)); // the list sorts it in
+        });
         for (const std::string& name : displayed)
             lstDisplayedChannels->AddItem(name);
     });

@@ -42,7 +42,7 @@ public:
     // Loads the window, lists the known channels (sorted) and the displayed ones (in collection
     // order) and shows it without waiting. While the window is open it only brings it to the
     // front: the lists keep what the user has done and no name is listed twice.
-    void Open(const ChannelNameCollection& all, const ChannelNameCollection& displayed);
+    void Open(const AllChannelNames& all, const ChannelNameCollection& displayed);
     bool IsOpen() const { return window_ != nullptr; }
     void BringToFront();
     // Closes the window as Cancel does (the panel it would report to is going away).

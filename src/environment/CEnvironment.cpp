@@ -112,6 +112,7 @@ void CEnvironment::LoadSessions(const std::vector<std::string>& paths) {
         openSession_ = path;
         const std::size_t before = sessions_.Count();
         AddNewSession();
+        allChannels_.LetGoOfUnused(); // a refused file's names are copied and its bytes freed
         loaded = loaded || sessions_.Count() > before;
     }
     if (!loaded)
@@ -290,6 +291,9 @@ void CEnvironment::CloseSelectedSessions() {
     UpdateLapsList(*panel_.lstAllLaps);
     if (!graphManager_->GraphCollection().Empty())
         panel_.ShowGraphSelection(graphManager_->GetActiveGraph());
+    // The names the list of all channels took from the closed sessions are copied, so that
+    // their files' bytes are freed.
+    allChannels_.LetGoOfUnused();
 }
 
 std::shared_ptr<CLap> CEnvironment::CurrentLap(const std::shared_ptr<CLap>& lap) {

@@ -50,7 +50,7 @@ public:
         return displayChannels_;
     }
     void DisplayChannelsCollection(std::shared_ptr<ChannelNameCollection> collection);
-    ChannelNameCollection& AllChannelsCollection() override { return allChannels_; }
+    AllChannelNames& AllChannelsCollection() override { return allChannels_; }
     CGraphManager& GraphManager() { return *graphManager_; }
     CProgressManager& ProgressManager() { return *progressManager_; }
 
@@ -111,7 +111,7 @@ private:
     std::unique_ptr<CAppSettings> appSettings_;
     SessionList sessions_;
     std::shared_ptr<ChannelNameCollection> displayChannels_;
-    ChannelNameCollection allChannels_;
+    AllChannelNames allChannels_;
     std::unique_ptr<CGraphManager> graphManager_;
     std::unique_ptr<CProgressManager> progressManager_;
     std::int16_t sessionIdCounter_ = 1;

@@ -122,12 +122,15 @@ bool CDataSource::LoadMetaData(const std::filesystem::path& path, const ReadCont
     } catch (const HeaderError& error) {
         MDebug::ErrorMessage(std::string("CDataSource::") + "LoadMetaData: Error: " + error.what());
         loadError_ = error.UserText();
+        HandOverNamesMet();
         return false;
     } catch (const std::exception& error) {
         MDebug::ErrorMessage(std::string("CDataSource::") + "LoadMetaData: Error: " + error.what());
         loadError_ = std::string("The header of the file cannot be read: ") + error.what();
+        HandOverNamesMet();
         return false;
     }
+    HandOverNamesMet();
     // The section that the program appends: walk back from the end over its body to its header.
     if (lapsStartRow_ > 0) {
         const auto first = allLaps_.IteratorAt(static_cast<std::size_t>(lapsStartRow_));
@@ -144,6 +147,16 @@ bool CDataSource::LoadMetaData(const std::filesystem::path& path, const ReadCont
     return true;
 }
 
+void CDataSource::HandOverNamesMet() {
+    if (channels_->Empty())
+        return;
+    // The list of all channels views the names in the map: the map is complete by now.
+    if (environment_)
+        environment_->AllChannelsCollection().Register(channels_);
+    else
+        namesMet_ = channels_;
+}
+
 void CDataSource::ReadChannelNames(std::string_view line, const std::shared_ptr<const void>& fileBytes) {
     // Blanks at either end name no channel: a trailing one would make "" the time stamp, a
     // leading one would move every name one field to the right.
@@ -154,29 +167,11 @@ void CDataSource::ReadChannelNames(std::string_view line, const std::shared_ptr<
     // The names stay in the file's bytes: the list, the channel map and the time stamp view them.
     channelNames_ = SharedTextList::Split(fileBytes, line, ' ');
     const SharedTextList& names = channelNames_;
-    channels_->Reserve(channels_->Count() + names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        char digits[24];
-        const auto written = std::to_chars(digits, digits + sizeof digits, i);
-        if (!channels_->TryAdd(std::string_view(digits, std::size_t(written.ptr - digits)), names[i],
-                               fileBytes)) {
-            if (i == 0) // a second names line whose first name is already a channel
-                throw HeaderError("Invalid procedure call or argument: channel '" + Excerpt(names[i]) +
-                                      "' named twice",
-                                  "The file has a marker line among its data rows.");
-            // a name repeated later in the line keeps the field index of its first occurrence
-        }
-    }
-    if (environment_) {
-        // The list of all channels outlives the file: a name new to it is copied once.
-        auto& allChannels = environment_->AllChannelsCollection();
-        allChannels.Reserve(allChannels.Count() + names.size());
-        for (const std::string_view name : names)
-            if (!allChannels.Contains(name)) // a name met before stays as it is
-                allChannels.Add(std::string(name), std::string(name));
-    } else {
-        namesMet_.push_back(channelNames_);
-    }
+    // A name repeated later in the line keeps the field index of its first occurrence.
+    if (!channels_->AddNames(names)) // a second names line whose first name is already a channel
+        throw HeaderError("Invalid procedure call or argument: channel '" + Excerpt(names[0]) +
+                              "' named twice",
+                          "The file has a marker line among its data rows.");
     channelTimestamp_ = names.Shared(names.size() - 1);
     std::string configured = environment_
                                  ? environment_->AppSettings().ReadSetting("Session", "TimestampChannel")

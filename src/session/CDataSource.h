@@ -60,10 +60,10 @@ public:
     // has shown its own box and LoadError stays empty.
     bool LoadMetaData(const std::filesystem::path& path, const ReadControl& control = {});
     // Without an environment (a read on another thread) the "TimestampChannel" setting comes from
-    // here, and the names of every names line are kept for the caller to register (TakeNamesMet).
+    // here, and the channels met are kept for the caller to register (TakeNamesMet).
     void TimestampSetting(std::string channel) { timestampSetting_ = std::move(channel); }
-    // One list for each names line read.
-    std::vector<SharedTextList> TakeNamesMet() { return std::move(namesMet_); }
+    // The channel map once the header is read (also when it was refused), or none.
+    std::shared_ptr<const ChannelMap> TakeNamesMet() { return std::move(namesMet_); }
     const std::string& LoadError() const { return loadError_; }
     // The line "[Korvane]" that opens the lap settings section at the end of the file, after the
     // channel names; the number of lines when the file ends with no such section. The lines from
@@ -75,6 +75,8 @@ public:
 
 private:
     void ReadChannelNames(std::string_view line, const std::shared_ptr<const void>& fileBytes);
+    // Registers the channels met with the environment, or keeps them for TakeNamesMet.
+    void HandOverNamesMet();
     std::optional<std::string> ReadLoadedSetting(std::string_view key) const;
 
     ISessionEnvironment* environment_;
@@ -88,7 +90,7 @@ private:
     SharedTextList channelNames_;
     SharedText channelTimestamp_;
     std::string timestampSetting_;
-    std::vector<SharedTextList> namesMet_;
+    std::shared_ptr<const ChannelMap> namesMet_;
     std::int32_t userSetLapsStartRow_ = 0;
     LapTimesList lapTimes_;
     bool isLapTimesSet_ = false;

@@ -152,10 +152,7 @@ std::optional<int> CLap::StampField() const {
         if (auto field = ChannelField(*channelMapping_, channelTimestamp_))
             return field;
     // The logger writes the time stamp last.
-    const auto last = NumberConversion::ToInt16(channelMapping_->Item(channelMapping_->Count()));
-    if (!last || *last < 0)
-        return std::nullopt;
-    return *last;
+    return LastChannelField(*channelMapping_);
 }
 
 namespace {
@@ -258,7 +255,7 @@ void CLap::CalculateLapTime() {
     try {
         if (!channelMapping_ || channelMapping_->Empty())
             throw std::runtime_error("Invalid procedure call or argument: no channels");
-        auto field = NumberConversion::ToInt16(channelMapping_->Item(channelMapping_->Count()));
+        auto field = LastChannelField(*channelMapping_);
         if (!field)
             throw std::runtime_error("Type mismatch");
         const std::string_view startRow = rows_.at(static_cast<std::size_t>(lapStartRow_));

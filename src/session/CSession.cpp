@@ -103,17 +103,9 @@ bool CSession::ReadSource(const std::string& timestampSetting, const ReadControl
 }
 
 void CSession::RegisterChannels() {
-    if (links_.environment && !namesMet_.empty()) {
-        // The list of all channels outlives the file: a name new to it is copied once.
-        auto& allChannels = links_.environment->AllChannelsCollection();
-        for (const SharedTextList& names : namesMet_) {
-            allChannels.Reserve(allChannels.Count() + names.size());
-            for (const std::string_view name : names)
-                if (!allChannels.Contains(name)) // a name met before stays as it is
-                    allChannels.Add(std::string(name), std::string(name));
-        }
-    }
-    namesMet_.clear();
+    if (links_.environment && namesMet_)
+        links_.environment->AllChannelsCollection().Register(std::move(namesMet_));
+    namesMet_.reset();
 }
 
 bool CSession::CompleteLoad() {

@@ -120,8 +120,8 @@ private:
     std::int32_t dataStartRow_ = 0;
     std::shared_ptr<ChannelMap> channels_ = std::make_shared<ChannelMap>();
     SharedTextList channelNames_;
-    std::vector<SharedTextList> namesMet_; // by ReadSource, not yet in the environment's list
-    bool lapsCut_ = false;                 // by ReadSource: both lap settings were stored
+    std::shared_ptr<const ChannelMap> namesMet_; // by ReadSource, not yet in the environment's list
+    bool lapsCut_ = false;                       // by ReadSource: both lap settings were stored
     SharedText channelTimestamp_;
     std::int32_t userSetLapsStartRow_ = 0;
     LapTimesList lapTimes_;

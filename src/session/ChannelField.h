@@ -1,20 +1,26 @@
 #pragma once
 
-#include "common/NumberConversion.h"
-#include "session/SessionLinks.h"
+#include "session/ChannelMap.h"
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
-// The data field that holds a channel's values: the channel map's item for the name (any letter
-// case), read as a whole number from 0. None when the map does not hold the name or its item is
-// not such a number: a lookup never falls back to another field.
+// The data field that holds a channel's values, for fields a 16-bit field number reaches (the
+// data rows' field numbers are 16-bit). None when the map does not hold the name: a lookup never
+// falls back to another field.
 inline std::optional<int> ChannelField(const ChannelMap& map, std::string_view name) {
-    const CompactText* item = map.Find(name);
-    if (!item)
+    const auto field = map.Field(name);
+    if (!field || *field > static_cast<std::uint32_t>(std::numeric_limits<std::int16_t>::max()))
         return std::nullopt;
-    const auto index = NumberConversion::ToInt16(*item);
-    if (!index || *index < 0)
+    return static_cast<int>(*field);
+}
+
+// The same for the channel added last (the logger writes the time stamp last).
+inline std::optional<int> LastChannelField(const ChannelMap& map) {
+    const auto field = map.LastField();
+    if (!field || *field > static_cast<std::uint32_t>(std::numeric_limits<std::int16_t>::max()))
         return std::nullopt;
-    return *index;
+    return static_cast<int>(*field);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "common/Collection.h"
-#include "common/CompactText.h"
+#include "session/AllChannelNames.h"
+#include "session/ChannelMap.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,8 +13,6 @@
 class CAppSettings;
 class CLap;
 
-// key = channel name (viewed in the file's bytes), item = field index as text
-using ChannelMap = Collection<CompactText, SharedKeys>;
 using ChannelNameCollection = Collection<std::string>; // item = key = channel name
 using LapCollection = Collection<std::shared_ptr<CLap>>;
 using LapTimesList = std::vector<std::string>; // element 0 holds lap 1's time
@@ -24,7 +23,7 @@ class ISessionEnvironment {
 public:
     virtual ~ISessionEnvironment() = default;
     // Every channel name met in any session file of this run.
-    virtual ChannelNameCollection& AllChannelsCollection() = 0;
+    virtual AllChannelNames& AllChannelsCollection() = 0;
     // The application settings (the "TimestampChannel" setting).
     virtual const CAppSettings& AppSettings() const = 0;
     // Refill the hidden list of all laps after a session has cut its laps again.

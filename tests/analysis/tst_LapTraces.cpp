@@ -15,10 +15,7 @@ std::shared_ptr<CLap> Lap(double speedKmh, int samples) {
     for (int k = 0; k < samples; ++k)
         rows.push_back(std::to_string(speedKmh) + " " + (k % 2 ? std::string() : std::to_string(50 + k)) +
                        " " + std::to_string(100 * k));
-    auto map = std::make_shared<ChannelMap>();
-    map->Add("0", "Speed");
-    map->Add("1", "Throttle");
-    map->Add("2", "Milliseconds");
+    auto map = std::make_shared<ChannelMap>(ChannelMap::FromNames({"Speed", "Throttle", "Milliseconds"}));
     auto lap = std::make_shared<CLap>();
     lap->ChannelMapping(map);
     lap->LoadLapData(TextLines::FromList(rows), 0);

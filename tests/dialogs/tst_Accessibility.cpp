@@ -51,8 +51,8 @@ private slots:
         QCOMPARE(lapsSelector.lstDisplayedLaps->accessibleName(), QStringLiteral("Displayed"));
 
         frmDisplayChannels channels;
-        ChannelNameCollection all;
-        all.Add("RPM", "RPM");
+        AllChannelNames all;
+        all.Register(std::make_shared<ChannelMap>(ChannelMap::FromNames({"RPM"})));
         channels.Open(all, ChannelNameCollection());
         QVERIFY(channels.IsOpen());
         QCOMPARE(channels.lstAvailableChannels->accessibleName(), QStringLiteral("Available"));

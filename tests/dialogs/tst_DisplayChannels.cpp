@@ -20,6 +20,16 @@ ChannelNameCollection Names(const QStringList& names) {
     return collection;
 }
 
+// The names as the list of all channels holds them: met in one names line.
+AllChannelNames AllNames(const QStringList& names) {
+    std::vector<std::string> list;
+    for (const QString& name : names)
+        list.push_back(name.toStdString());
+    AllChannelNames all;
+    all.Register(std::make_shared<ChannelMap>(ChannelMap::FromNames(list)));
+    return all;
+}
+
 QStringList Items(const ChannelNameCollection& collection) {
     QStringList items;
     for (const std::string& item : collection)
@@ -130,7 +140,7 @@ private slots:
         frmDisplayChannels dialog(Recorder());
         dialog.Host(&host);
         QVERIFY(!dialog.IsOpen());
-        dialog.Open(Names(Known), Names(Shown));
+        dialog.Open(AllNames(Known), Names(Shown));
         QVERIFY(dialog.IsOpen());
         QMdiSubWindow* window = dialog.Window();
         QVERIFY(area->subWindowList().contains(window));
@@ -188,7 +198,7 @@ private slots:
         QFETCH(QStringList, available);
         frmDisplayChannels dialog(Recorder());
         dialog.Host(&host);
-        dialog.Open(Names(known), Names(displayed));
+        dialog.Open(AllNames(known), Names(displayed));
         QCOMPARE(Entries(dialog.lstAvailableChannels), available);
         QCOMPARE(Entries(dialog.lstDisplayedChannels), displayed);
     }
@@ -260,7 +270,7 @@ private slots:
 
         frmDisplayChannels dialog(Recorder());
         dialog.Host(&host);
-        dialog.Open(Names(Known), Names(Shown));
+        dialog.Open(AllNames(Known), Names(Shown));
         for (const QString& step : steps) {
             Step(dialog, step);
             if (QTest::currentTestFailed())
@@ -303,7 +313,7 @@ private slots:
         QFETCH(QString, buttons);
         frmDisplayChannels dialog(Recorder());
         dialog.Host(&host);
-        dialog.Open(Names(Known), Names(Shown));
+        dialog.Open(AllNames(Known), Names(Shown));
         for (const QString& step : steps)
             Step(dialog, step);
         dialog.lstDisplayedChannels->setFocus();
@@ -317,7 +327,7 @@ private slots:
     void activationTrimsTheAvailableList() {
         frmDisplayChannels dialog(Recorder());
         dialog.Host(&host);
-        dialog.Open(Names(Known), Names(Shown));
+        dialog.Open(AllNames(Known), Names(Shown));
         QMdiSubWindow* other = OtherWindow();
         area->setActiveSubWindow(other);
         QCOMPARE(area->activeSubWindow(), other);
@@ -332,14 +342,14 @@ private slots:
     void secondOpenBringsToFront() {
         frmDisplayChannels dialog(Recorder());
         dialog.Host(&host);
-        dialog.Open(Names(Known), Names(Shown));
+        dialog.Open(AllNames(Known), Names(Shown));
         QMdiSubWindow* window = dialog.Window();
         Step(dialog, "available:1");
         Step(dialog, "add");
         QMdiSubWindow* other = OtherWindow();
         area->setActiveSubWindow(other);
 
-        dialog.Open(Names(Known), Names(Shown));
+        dialog.Open(AllNames(Known), Names(Shown));
         QCOMPARE(dialog.Window(), window);
         QCOMPARE(area->activeSubWindow(), window);
         QCOMPARE(area->subWindowList().count(), 2);
@@ -351,11 +361,11 @@ private slots:
     void reopeningStartsAfresh() {
         frmDisplayChannels dialog(Recorder());
         dialog.Host(&host);
-        dialog.Open(Names(Known), Names(Shown));
+        dialog.Open(AllNames(Known), Names(Shown));
         Step(dialog, "available:0");
         Step(dialog, "add");
         dialog.cmdCancel->click();
-        dialog.Open(Names(Known), Names({"Throttle"}));
+        dialog.Open(AllNames(Known), Names({"Throttle"}));
         QVERIFY(dialog.IsOpen());
         QCOMPARE(Buttons(dialog), QString("0000"));
         QCOMPARE(Entries(dialog.lstAvailableChannels), (QStringList{"RPM", "Speed", "Steering"}));
@@ -375,7 +385,7 @@ private slots:
         QFETCH(QString, how);
         auto dialog = std::make_unique<frmDisplayChannels>(Recorder());
         dialog->Host(&host);
-        dialog->Open(Names(Known), Names(Shown));
+        dialog->Open(AllNames(Known), Names(Shown));
         Step(*dialog, "displayed:1");
         dialog->lstDisplayedChannels->setFocus();
         QTRY_VERIFY(dialog->lstDisplayedChannels->hasFocus());
@@ -401,13 +411,13 @@ private slots:
         {
             frmDisplayChannels dialog(Recorder());
             dialog.Host(&host);
-            dialog.Open(Names(Known), Names(Shown));
+            dialog.Open(AllNames(Known), Names(Shown));
         }
         QCOMPARE(area->subWindowList().count(), 0);
 
         frmDisplayChannels dialog(Recorder());
         dialog.Host(&host);
-        dialog.Open(Names(Known), Names(Shown));
+        dialog.Open(AllNames(Known), Names(Shown));
         delete area;
         area = nullptr;
         QVERIFY(!dialog.IsOpen());

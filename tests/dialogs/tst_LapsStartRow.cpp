@@ -38,9 +38,7 @@ struct Session {
                 withRpm && std::find(withoutRpm.begin(), withoutRpm.end(), k) == withoutRpm.end();
             rows.push_back((rpm ? std::to_string(1000 + k) : std::string()) + " " + std::to_string(100 * k));
         }
-        auto map = std::make_shared<ChannelMap>();
-        map->Add("0", "RPM");
-        map->Add("1", "Milliseconds");
+        auto map = std::make_shared<ChannelMap>(ChannelMap::FromNames({"RPM", "Milliseconds"}));
         lap->ChannelMapping(map);
         lap->LapTime("1.00");
         lap->LoadLapData(TextLines::FromList(rows), 0);

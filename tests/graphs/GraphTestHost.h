@@ -29,10 +29,8 @@ public:
 // is base + k and Speed is k, logged every `stepMs` milliseconds (10 a second by default).
 inline std::shared_ptr<CLap> MakeLap(int session, int lapNumber, int samples, int base = 1000,
                                      int stepMs = 100) {
-    auto map = std::make_shared<ChannelMap>();
-    const char* names[] = {"RPM", "Speed", "GForceX*100", "GForceY*100", "Milliseconds"};
-    for (int i = 0; i < 5; ++i)
-        map->Add(std::to_string(i), names[i]);
+    auto map = std::make_shared<ChannelMap>(
+        ChannelMap::FromNames({"RPM", "Speed", "GForceX*100", "GForceY*100", "Milliseconds"}));
     std::vector<std::string> rows{""};
     for (int k = 1; k <= samples; ++k)
         rows.push_back(std::to_string(base + k) + " " + std::to_string(k) + " " +

@@ -15,9 +15,7 @@ namespace {
 // at 36 km/h each row is one metre on. `speedName` other than "Speed": a session without speed.
 std::shared_ptr<CLap> ConstantLap(int session, int lapNumber, int samples, int kmh, const char* lapTime,
                                   const char* speedName = "Speed") {
-    auto map = std::make_shared<ChannelMap>();
-    map->Add("0", speedName);
-    map->Add("1", "Milliseconds");
+    auto map = std::make_shared<ChannelMap>(ChannelMap::FromNames({speedName, "Milliseconds"}));
     std::vector<std::string> rows{""};
     for (int k = 1; k <= samples; ++k)
         rows.push_back(std::to_string(kmh) + " " + std::to_string(k * 100));

@@ -122,7 +122,7 @@ private slots:
             got << QString::fromStdString(name);
         QCOMPARE(got.join(QLatin1Char('|')), names);
         QCOMPARE(source.ChannelTimestamp(), std::string("Milliseconds"));
-        QCOMPARE(source.Channels()->Item("Milliseconds"), std::to_string(timestampField));
+        QCOMPARE(source.Channels()->Field("Milliseconds").value_or(~0u), std::uint32_t(timestampField));
         QCOMPARE(source.Channels()->Count(), std::size_t(got.size()));
         QCOMPARE(environment.allChannels.Contains(""), names.contains(QLatin1String("||")));
     }
@@ -168,17 +168,18 @@ private slots:
         ScratchFolder folder;
         WriteBytes(folder.File("s.CDR"), CrLf({"P", "H", "A B C B", "1 2 3 4"}));
         FakeEnvironment environment;
-        environment.allChannels.Add("B", "B");
+        environment.allChannels.Register(std::make_shared<ChannelMap>(ChannelMap::FromNames({"B"})));
         CDataSource source(&environment);
         QVERIFY(source.LoadMetaData(folder.File("s.CDR")));
         const auto& channels = *source.Channels();
         QCOMPARE(channels.Count(), std::size_t(3));
-        QCOMPARE(channels.Item("A"), std::string("0"));
-        QCOMPARE(channels.Item("b"), std::string("1")); // the repeat keeps the first index
-        QCOMPARE(channels.Item("C"), std::string("2"));
+        QCOMPARE(channels.Field("A").value_or(~0u), 0u);
+        QCOMPARE(channels.Field("b").value_or(~0u), 1u); // the repeat keeps the first index
+        QCOMPARE(channels.Field("C").value_or(~0u), 2u);
+        QCOMPARE(channels.LastField().value_or(~0u), 2u);
         QCOMPARE(source.ChannelTimestamp(), std::string("B")); // the last name, repeated or not
         QCOMPARE(environment.allChannels.Count(), std::size_t(3));
-        QCOMPARE(environment.allChannels.Item(2), std::string("A"));
+        QCOMPARE(std::string(environment.allChannels.Item(2)), std::string("A"));
 
         // A configured time-stamp channel wins, whether or not it is in the file.
         WriteBytes(folder.File("AppConfig.cfg"), "[Session]\r\nTimestampChannel=Clock\r\n");

@@ -6,10 +6,7 @@
 namespace {
 
 std::shared_ptr<ChannelMap> MapOf(const std::vector<std::string>& names) {
-    auto map = std::make_shared<ChannelMap>();
-    for (std::size_t i = 0; i < names.size(); ++i)
-        map->Add(std::to_string(i), names[i]);
-    return map;
+    return std::make_shared<ChannelMap>(ChannelMap::FromNames(names));
 }
 
 std::vector<std::string> ToStd(const QStringList& list) {

@@ -49,10 +49,7 @@ private slots:
         QFETCH(QString, stampChannel);
         QFETCH(QString, channel);
         QFETCH(std::vector<double>, seconds);
-        auto map = std::make_shared<ChannelMap>();
-        map->Add("0", "A");
-        map->Add("1", "B");
-        map->Add("2", "Milliseconds");
+        auto map = std::make_shared<ChannelMap>(ChannelMap::FromNames({"A", "B", "Milliseconds"}));
         std::vector<std::string> lines;
         for (const QString& row : rows)
             lines.push_back(row.toStdString());
@@ -72,10 +69,7 @@ private slots:
 
     // Channels read together in one walk give what each gives read alone.
     void channelsReadTogether() {
-        auto map = std::make_shared<ChannelMap>();
-        map->Add("0", "A");
-        map->Add("1", "B");
-        map->Add("2", "Milliseconds");
+        auto map = std::make_shared<ChannelMap>(ChannelMap::FromNames({"A", "B", "Milliseconds"}));
         // Short rows, a row past 64 bytes, decimals short and long.
         const auto rows =
             TextLines::FromList({"H", "1 -2.5 100", " x 200", "", "4  300", "5 6",
@@ -122,9 +116,7 @@ private slots:
 
     // Channels with a value in every row share one list; a start row beyond the rows gives none.
     void sharedAndEmpty() {
-        auto map = std::make_shared<ChannelMap>();
-        map->Add("0", "A");
-        map->Add("1", "Milliseconds");
+        auto map = std::make_shared<ChannelMap>(ChannelMap::FromNames({"A", "Milliseconds"}));
         CLap lap;
         lap.ChannelMapping(map);
         lap.LapTime("1.00");

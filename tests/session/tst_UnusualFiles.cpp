@@ -129,7 +129,7 @@ private slots:
         const CSession& session = *loaded.session;
         QCOMPARE(session.Channels()->Count(), std::size_t(Channels + 1));
         QCOMPARE(session.GetChannelNames().size(), std::size_t(Channels + 1));
-        QCOMPARE(session.Channels()->Item("ch99999"), std::string("99999"));
+        QCOMPARE(session.Channels()->Field("ch99999").value_or(~0u), 99999u);
         QCOMPARE(session.ChannelTimestamp(), std::string("Milliseconds"));
         QCOMPARE(loaded.environment.allChannels.Count(), std::size_t(Channels + 1));
         QCOMPARE(session.Laps().Item(1)->GetChannel("Ch5").front(), std::string_view("5"));
@@ -164,7 +164,7 @@ private slots:
         QVERIFY(loaded.Load(text));
         const CSession& session = *loaded.session;
         QVERIFY(session.ChannelNames()[0] == longName);
-        QCOMPARE(session.Channels()->Find(otherCase), &session.Channels()->Item(1));
+        QCOMPARE(session.Channels()->Field(otherCase).value_or(~0u), 0u);
         QVERIFY(!session.Channels()->Contains(notFound));
         QVERIFY(loaded.environment.allChannels.Contains(otherCase));
         QVERIFY(loaded.environment.allChannels.Item(1) == longName);

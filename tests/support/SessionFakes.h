@@ -15,11 +15,11 @@ namespace TestSupport {
 
 class FakeEnvironment : public ISessionEnvironment {
 public:
-    ChannelNameCollection& AllChannelsCollection() override { return allChannels; }
+    AllChannelNames& AllChannelsCollection() override { return allChannels; }
     const CAppSettings& AppSettings() const override { return settings; }
     void RefreshAllLapsList() override { ++refreshes; }
 
-    ChannelNameCollection allChannels;
+    AllChannelNames allChannels;
     CAppSettings settings; // ConfigFile empty: every setting reads empty
     int refreshes = 0;
 };
