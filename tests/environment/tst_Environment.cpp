@@ -128,6 +128,14 @@ private slots:
         QVERIFY(Fixture::Entries(*panel.lstSessions).isEmpty());
         QVERIFY(Fixture::Entries(*panel.lstLaps).isEmpty());
         QCOMPARE(f.Environment().SessionIdCounter(), std::int16_t(1));
+
+        // The channels met stay on offer after their sessions (and files' bytes) are gone.
+        panel.cmdDisplayChannels->click();
+        frmDisplayChannels& dialog = f.window->dialogs.displayChannels;
+        const QStringList offered =
+            Fixture::Entries(*dialog.lstAvailableChannels) + Fixture::Entries(*dialog.lstDisplayedChannels);
+        for (const char* name : {"Steering", "GForceY*100", "Milliseconds"})
+            QVERIFY2(offered.contains(QLatin1String(name)), name);
     }
 
     // A file that is not a session: one box that says why, nothing written into it, no number
