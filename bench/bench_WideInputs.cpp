@@ -12,11 +12,14 @@
 //       a names line of one channel name of MB megabytes (2^20 bytes), then 20 rows
 //   bench_WideInputs --fresh short-names COUNT [--environment]
 //       a names line of COUNT names "c0" "c1" ..., then the 9 rows a session needs at least
+//   bench_WideInputs --fresh names-only COUNT [--environment]
+//       the same names line over 9 rows of one value each: rows that do not carry the channels,
+//       so the file is refused as no session once read (the names line is most of the file)
 // Each prints the file size, the wall-clock time of CSession::LoadSource, the peak resident size
 // as a multiple of the file, and what the load added beyond the file's own bytes per channel.
 // Without --environment the load is the one a read on another thread makes (no list of all
-// channels); with it the names also go into the environment's list of all channels, which keeps
-// its own copy of each name new to it.
+// channels); with it the names also go into the environment's list of all channels, which views
+// them in the session's channel map.
 
 #include "session/CSession.h"
 #include "settings/CAppSettings.h"
@@ -186,7 +189,7 @@ fs::path LargeNamesSession(const std::string& shape, std::size_t size) {
             out.Put(c + 1 < size ? " " : "\r\n");
         }
         for (int row = 0; row < 9; ++row) {
-            for (std::size_t c = 0; c + 1 < size; ++c)
+            for (std::size_t c = 0; shape == "short-names" && c + 1 < size; ++c)
                 out.Put("1 ");
             out.Put(std::to_string(row * 100) + "\r\n");
         }
@@ -213,11 +216,12 @@ int FreshLoadOfLargeNames(const std::string& shape, std::size_t size, bool withE
         CSession session(SessionLinks{withEnvironment ? &environment : nullptr, nullptr, nullptr});
         session.SourcePath(path.string());
         session.SessionNumber(1);
-        if (!session.LoadSource()) {
+        const bool loaded = session.LoadSource();
+        if (!loaded && shape != "names-only") {
             std::fprintf(stderr, "the session did not load\n");
             return 1;
         }
-        channelCount = session.Channels()->Count();
+        channelCount = loaded ? session.Channels()->Count() : size;
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const double peak = PeakResidentBytes();
@@ -238,9 +242,11 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "--fresh") == 0) {
         const std::string shape = argv[2];
         const long long amount = std::atoll(argv[3]);
-        if ((shape != "one-name" && shape != "short-names") || amount <= 0) {
-            std::fprintf(stderr, "usage: %s --fresh one-name MB | short-names COUNT [--environment]\n",
-                         argv[0]);
+        if ((shape != "one-name" && shape != "short-names" && shape != "names-only") || amount <= 0) {
+            std::fprintf(
+                stderr,
+                "usage: %s --fresh one-name MB | short-names COUNT | names-only COUNT [--environment]\n",
+                argv[0]);
             return 2;
         }
         const bool withEnvironment = argc >= 5 && std::strcmp(argv[4], "--environment") == 0;

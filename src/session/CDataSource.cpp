@@ -6,6 +6,7 @@
 #include "common/NumberConversion.h"
 #include "diagnostics/MDebug.h"
 #include "session/CDelimitedFileHandler.h"
+#include "session/ChannelField.h"
 #include "settings/CAppSettings.h"
 #include "settings/ProfileJournal.h"
 #include "settings/ProfileScanner.h"
@@ -122,15 +123,14 @@ bool CDataSource::LoadMetaData(const std::filesystem::path& path, const ReadCont
     } catch (const HeaderError& error) {
         MDebug::ErrorMessage(std::string("CDataSource::") + "LoadMetaData: Error: " + error.what());
         loadError_ = error.UserText();
-        HandOverNamesMet();
         return false;
     } catch (const std::exception& error) {
         MDebug::ErrorMessage(std::string("CDataSource::") + "LoadMetaData: Error: " + error.what());
         loadError_ = std::string("The header of the file cannot be read: ") + error.what();
-        HandOverNamesMet();
         return false;
     }
-    HandOverNamesMet();
+    if (environment_ && !Channels()->Empty())
+        environment_->AllChannelsCollection().Register(Channels());
     // The section that the program appends: walk back from the end over its body to its header.
     if (lapsStartRow_ > 0) {
         const auto first = allLaps_.IteratorAt(static_cast<std::size_t>(lapsStartRow_));
@@ -147,14 +147,18 @@ bool CDataSource::LoadMetaData(const std::filesystem::path& path, const ReadCont
     return true;
 }
 
-void CDataSource::HandOverNamesMet() {
-    if (channels_->Empty())
-        return;
-    // The list of all channels views the names in the map: the map is complete by now.
-    if (environment_)
-        environment_->AllChannelsCollection().Register(channels_);
-    else
-        namesMet_ = channels_;
+const std::shared_ptr<ChannelMap>& CDataSource::Channels() {
+    if (unindexedNames_) {
+        channels_->AddNames(*unindexedNames_);
+        unindexedNames_.reset();
+    }
+    return channels_;
+}
+
+std::optional<int> CDataSource::TimestampField() const {
+    if (unindexedNames_)
+        return FirstChannelField(*unindexedNames_, channelTimestamp_);
+    return ChannelField(*channels_, channelTimestamp_);
 }
 
 void CDataSource::ReadChannelNames(std::string_view line, const std::shared_ptr<const void>& fileBytes) {
@@ -167,8 +171,12 @@ void CDataSource::ReadChannelNames(std::string_view line, const std::shared_ptr<
     // The names stay in the file's bytes: the list, the channel map and the time stamp view them.
     channelNames_ = SharedTextList::Split(fileBytes, line, ' ');
     const SharedTextList& names = channelNames_;
-    // A name repeated later in the line keeps the field index of its first occurrence.
-    if (!channels_->AddNames(names)) // a second names line whose first name is already a channel
+    // The channel map's index costs more than the names themselves where they are most of the file:
+    // the one names line of a file is indexed once the file is known to be a session (Channels),
+    // a second one at once (its first name must not be a channel yet).
+    if (channels_->Empty() && !unindexedNames_) {
+        unindexedNames_ = names;
+    } else if (!Channels()->AddNames(names)) // a second names line whose first name is a channel
         throw HeaderError("Invalid procedure call or argument: channel '" + Excerpt(names[0]) +
                               "' named twice",
                           "The file has a marker line among its data rows.");

@@ -29,7 +29,10 @@ public:
     // The data start row (the index of the first data row), despite the name.
     std::int32_t LapsStartRow() const { return lapsStartRow_; }
     void LapsStartRow(std::int32_t row) { lapsStartRow_ = row; }
-    const std::shared_ptr<ChannelMap>& Channels() const { return channels_; }
+    // The channel map of every names line (indexed on the first call).
+    const std::shared_ptr<ChannelMap>& Channels();
+    // The field of the time stamp channel, if the file names it, without indexing the channels.
+    std::optional<int> TimestampField() const;
     void Channels(std::shared_ptr<ChannelMap> channels) { channels_ = std::move(channels); }
     std::vector<std::string> GetChannelNames() const { return channelNames_.ToList(); }
     // The names as they stand in the file's names line, without a copy (a names line may hold a
@@ -60,10 +63,8 @@ public:
     // has shown its own box and LoadError stays empty.
     bool LoadMetaData(const std::filesystem::path& path, const ReadControl& control = {});
     // Without an environment (a read on another thread) the "TimestampChannel" setting comes from
-    // here, and the channels met are kept for the caller to register (TakeNamesMet).
+    // here, and the caller registers the channels.
     void TimestampSetting(std::string channel) { timestampSetting_ = std::move(channel); }
-    // The channel map once the header is read (also when it was refused), or none.
-    std::shared_ptr<const ChannelMap> TakeNamesMet() { return std::move(namesMet_); }
     const std::string& LoadError() const { return loadError_; }
     // The line "[Korvane]" that opens the lap settings section at the end of the file, after the
     // channel names; the number of lines when the file ends with no such section. The lines from
@@ -75,8 +76,6 @@ public:
 
 private:
     void ReadChannelNames(std::string_view line, const std::shared_ptr<const void>& fileBytes);
-    // Registers the channels met with the environment, or keeps them for TakeNamesMet.
-    void HandOverNamesMet();
     std::optional<std::string> ReadLoadedSetting(std::string_view key) const;
 
     ISessionEnvironment* environment_;
@@ -90,7 +89,7 @@ private:
     SharedTextList channelNames_;
     SharedText channelTimestamp_;
     std::string timestampSetting_;
-    std::shared_ptr<const ChannelMap> namesMet_;
+    std::optional<SharedTextList> unindexedNames_; // the first names line until Channels
     std::int32_t userSetLapsStartRow_ = 0;
     LapTimesList lapTimes_;
     bool isLapTimesSet_ = false;

@@ -69,7 +69,6 @@ bool CSession::ReadSource(const std::string& timestampSetting, const ReadControl
     CDataSource source; // no environment: this may run on another thread
     source.TimestampSetting(timestampSetting);
     const bool loaded = source.LoadMetaData(sourcePath_, control);
-    namesMet_ = source.TakeNamesMet();
     if (!loaded) {
         loadError_ = source.LoadError();
         return false;
@@ -83,6 +82,7 @@ bool CSession::ReadSource(const std::string& timestampSetting, const ReadControl
     profile_ = source.AllLaps().Slice(0, 1);
     dataStartRow_ = source.LapsStartRow();
     channels_ = source.Channels();
+    namesMet_ = channels_; // a file that is no session adds no names to the list of all channels
     channelNames_ = source.TakeChannelNames();
     channelTimestamp_ = source.ChannelTimestamp();
 
@@ -152,7 +152,7 @@ std::string CSession::CheckSessionFile(const CDataSource& source) {
     // The time stamps that lap cutting reads: those of the time-stamp channel, or of the last
     // channel when that channel is not in the file.
     std::size_t field = names.size() - 1;
-    if (const auto index = ChannelField(*source.Channels(), source.ChannelTimestamp()))
+    if (const auto index = source.TimestampField())
         field = static_cast<std::size_t>(*index);
     const auto stamp = CUtils::GetFieldVal(all[static_cast<std::size_t>(dataStart)], static_cast<int>(field));
     if (!stamp || !NumberConversion::ToDouble(*stamp))

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "common/FoldedKey.h"
+#include "common/SharedTextList.h"
 #include "session/ChannelMap.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -23,4 +27,15 @@ inline std::optional<int> LastChannelField(const ChannelMap& map) {
     if (!field || *field > static_cast<std::uint32_t>(std::numeric_limits<std::int16_t>::max()))
         return std::nullopt;
     return static_cast<int>(*field);
+}
+
+// The same found in one names line by reading it from the start (the first place of the name in
+// any letter case), for a line not indexed yet: one lookup costs the line, and no index.
+inline std::optional<int> FirstChannelField(const SharedTextList& names, std::string_view name) {
+    const std::size_t reach =
+        std::min<std::size_t>(names.size(), std::size_t(std::numeric_limits<std::int16_t>::max()) + 1);
+    for (std::size_t field = 0; field < reach; ++field)
+        if (FoldedKey::Same(names[field], name))
+            return static_cast<int>(field);
+    return std::nullopt;
 }
