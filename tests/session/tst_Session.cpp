@@ -468,6 +468,7 @@ private slots:
         QCOMPARE(loaded.lapTimesDialog.shown + loaded.startRowDialog.shown, 0);
         QVERIFY(boxes.Boxes().empty());
         QCOMPARE(ReadBytes(loaded.Path()), bytes.toStdString());
+        QVERIFY(loaded.environment.allChannels.Empty()); // its names are no session's channels
     }
 
     void unreadableFileLeavesTheReasonToTheReader() {
