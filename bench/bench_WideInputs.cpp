@@ -15,6 +15,9 @@
 //   bench_WideInputs --fresh names-only COUNT [--environment]
 //       the same names line over 9 rows of one value each: rows that do not carry the channels,
 //       so the file is refused as no session once read (the names line is most of the file)
+//   bench_WideInputs --fresh names-heavy COUNT [--environment]
+//       the same, but the last name repeats the first, so the time stamp is every row's one value
+//       and the file is a session: the worst case for the channel index against the file's size
 // Each prints the file size, the wall-clock time of CSession::LoadSource, the peak resident size
 // as a multiple of the file, and what the load added beyond the file's own bytes per channel.
 // Without --environment the load is the one a read on another thread makes (no list of all
@@ -185,7 +188,7 @@ fs::path LargeNamesSession(const std::string& shape, std::size_t size) {
     } else {
         for (std::size_t c = 0; c < size; ++c) {
             out.Put("c");
-            out.Put(std::to_string(c));
+            out.Put(std::to_string(shape == "names-heavy" && c + 1 == size ? 0 : c));
             out.Put(c + 1 < size ? " " : "\r\n");
         }
         for (int row = 0; row < 9; ++row) {
@@ -242,11 +245,13 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "--fresh") == 0) {
         const std::string shape = argv[2];
         const long long amount = std::atoll(argv[3]);
-        if ((shape != "one-name" && shape != "short-names" && shape != "names-only") || amount <= 0) {
-            std::fprintf(
-                stderr,
-                "usage: %s --fresh one-name MB | short-names COUNT | names-only COUNT [--environment]\n",
-                argv[0]);
+        if ((shape != "one-name" && shape != "short-names" && shape != "names-only" &&
+             shape != "names-heavy") ||
+            amount <= 0) {
+            std::fprintf(stderr,
+                         "usage: %s --fresh one-name MB | short-names | names-only | names-heavy COUNT "
+                         "[--environment]\n",
+                         argv[0]);
             return 2;
         }
         const bool withEnvironment = argc >= 5 && std::strcmp(argv[4], "--environment") == 0;
