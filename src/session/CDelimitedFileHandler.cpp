@@ -1,5 +1,6 @@
 #include "session/CDelimitedFileHandler.h"
 
+#include "common/PagePopulator.h"
 #include "diagnostics/UserMessages.h"
 
 #include <algorithm>
@@ -104,6 +105,7 @@ std::string ReadLines(const std::filesystem::path& path, TextLines& lines, const
     try {
         TextLines::Builder builder(static_cast<std::size_t>(size));
         control.Total(size);
+        const PagePopulator populator(builder.Data(), builder.Capacity());
         while (builder.Filled() < builder.Capacity()) {
             if (control.Cancelled())
                 return std::string(CancelledText);

@@ -5,6 +5,8 @@
 #include "session/StampReader.h"
 
 #include <algorithm>
+#include <functional>
+#include <future>
 #include <limits>
 #include <optional>
 
@@ -21,6 +23,32 @@ std::optional<std::int32_t> DueMilliseconds(const LapTimesList& lapTimes, std::s
     return NumberConversion::RoundToInt32(CUtils::RoundDown(*seconds) * 1000);
 }
 
+// The time stamps of `count` lines from `begin` on, up to the first line without one.
+struct Stretch {
+    std::vector<std::int32_t> stamps;
+    std::size_t read = 0;
+    bool complete = false; // every line of the stretch had a stamp
+};
+
+constexpr std::size_t StretchLines = std::size_t(1) << 16;
+
+Stretch ReadStretch(const TextLines& lines, int stampField, std::size_t begin, std::size_t count) {
+    const StampReader::Reader readStamps = StampReader::Best();
+    constexpr std::size_t Batch = 512;
+    Stretch stretch;
+    stretch.stamps.resize(count);
+    auto line = lines.IteratorAt(begin);
+    while (stretch.read < count) {
+        const std::size_t wanted = std::min(Batch, count - stretch.read);
+        const std::size_t got = readStamps(line, wanted, stampField, stretch.stamps.data() + stretch.read);
+        stretch.read += got;
+        if (got != wanted)
+            return stretch;
+    }
+    stretch.complete = true;
+    return stretch;
+}
+
 } // namespace
 
 std::vector<LapSpan> Cut(const TextLines& lines, int stampField, std::size_t startRow,
@@ -31,41 +59,56 @@ std::vector<LapSpan> Cut(const TextLines& lines, int stampField, std::size_t sta
     std::int32_t lapStart = firstStamp;
     std::int32_t due = 0;
     bool dueKnown = false; // `due` holds lap lapIndex's time
-    // The stamps are read a batch of lines at a time; the walk ends at the first line without one.
-    const StampReader::Reader readStamps = StampReader::Best();
-    constexpr std::size_t Batch = 512;
-    std::int32_t stamps[Batch];
-    auto line = lines.IteratorAt(std::min(startRow, lines.size()));
-    for (std::size_t i = startRow; i < lines.size();) {
-        const std::size_t wanted = std::min(Batch, lines.size() - i);
-        const std::size_t read = readStamps(line, wanted, stampField, stamps);
-        for (std::size_t k = 0; k < read; ++k, ++i) {
-            const std::int32_t stamp = stamps[k];
-            const std::int64_t elapsed = std::int64_t(stamp) - lapStart;
-            if (elapsed < std::numeric_limits<std::int32_t>::min() ||
-                elapsed > std::numeric_limits<std::int32_t>::max())
-                return laps;
-            if (!dueKnown) {
-                if (lapIndex > lapTimes.size())
-                    return laps; // the lap times ran out
-                const auto milliseconds = DueMilliseconds(lapTimes, lapIndex);
-                if (!milliseconds)
-                    return laps;
-                due = *milliseconds;
-                dueKnown = true;
-            }
-            if (elapsed > due) {
-                laps.push_back({static_cast<std::int16_t>(lapIndex), collectedFrom, i});
-                if (lapIndex == LastLapNumber)
-                    return laps;
-                ++lapIndex;
-                dueKnown = false;
-                collectedFrom = i;
-                lapStart = stamp;
-            }
+    // False when the walk ends at line `i`, whose stamp is `stamp`.
+    const auto walk = [&](std::size_t i, std::int32_t stamp) {
+        const std::int64_t elapsed = std::int64_t(stamp) - lapStart;
+        if (elapsed < std::numeric_limits<std::int32_t>::min() ||
+            elapsed > std::numeric_limits<std::int32_t>::max())
+            return false;
+        if (!dueKnown) {
+            if (lapIndex > lapTimes.size())
+                return false; // the lap times ran out
+            const auto milliseconds = DueMilliseconds(lapTimes, lapIndex);
+            if (!milliseconds)
+                return false;
+            due = *milliseconds;
+            dueKnown = true;
         }
-        if (read != wanted)
-            return laps; // line i has no time stamp
+        if (elapsed > due) {
+            laps.push_back({static_cast<std::int16_t>(lapIndex), collectedFrom, i});
+            if (lapIndex == LastLapNumber)
+                return false;
+            ++lapIndex;
+            dueKnown = false;
+            collectedFrom = i;
+            lapStart = stamp;
+        }
+        return true;
+    };
+
+    // Reading the stamps is most of the work, and waits on memory: two stretches of lines are read
+    // at a time, one on a second thread, and then walked in order. The walk ends at the first line
+    // without a stamp, as if every stamp were read in turn.
+    const std::size_t end = lines.size();
+    for (std::size_t i = std::min(startRow, end); i < end;) {
+        const std::size_t firstCount = std::min(StretchLines, end - i);
+        const std::size_t secondBegin = i + firstCount;
+        const std::size_t secondCount = std::min(StretchLines, end - secondBegin);
+        std::future<Stretch> firstRead;
+        if (secondCount > 0)
+            firstRead =
+                std::async(std::launch::async, ReadStretch, std::cref(lines), stampField, i, firstCount);
+        const Stretch second =
+            secondCount > 0 ? ReadStretch(lines, stampField, secondBegin, secondCount) : Stretch{};
+        const Stretch first =
+            firstRead.valid() ? firstRead.get() : ReadStretch(lines, stampField, i, firstCount);
+        for (const Stretch* stretch : {&first, &second}) {
+            for (std::size_t k = 0; k < stretch->read; ++k, ++i)
+                if (!walk(i, stretch->stamps[k]))
+                    return laps;
+            if (!stretch->complete)
+                return laps; // line i has no time stamp, or the lines ran out
+        }
     }
     return laps;
 }

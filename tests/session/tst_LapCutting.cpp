@@ -78,6 +78,40 @@ private slots:
         const auto spans = LapCutting::Cut(TextLines::SplitAtCrLf(text), 1, 0, 0, {"0.01", "40.00"});
         QCOMPARE(Describe(spans), QStringLiteral("1:0-1 2:1-40002"));
     }
+
+    // A long walk reads its stamps a stretch of lines at a time, two stretches at once: it gives
+    // the laps of a walk line by line, wherever a line without a stamp, the start row or the end
+    // of the lap times falls (stretches are 65,536 lines; a stamp here is its line's number in ms).
+    void longWalks_data() {
+        QTest::addColumn<int>("badLine"); // -1: none
+        QTest::addColumn<int>("startRow");
+        QTest::addColumn<int>("lapCount");
+        QTest::addColumn<QString>("spans");
+        const QString four = "1:0-60001 2:60001-120002 3:120002-180003 4:180003-240004";
+        QTest::newRow("every stamp read") << -1 << 0 << 9 << four;
+        QTest::newRow("no stamp on the last line of the first stretch") << 65535 << 0 << 9 << "1:0-60001";
+        QTest::newRow("no stamp on the first line of the second") << 65536 << 0 << 9 << "1:0-60001";
+        QTest::newRow("no stamp in the next pair of stretches")
+            << 131072 << 0 << 9 << "1:0-60001 2:60001-120002";
+        QTest::newRow("no stamp where a lap would end") << 120002 << 0 << 9 << "1:0-60001";
+        QTest::newRow("lap times run out") << -1 << 0 << 2 << "1:0-60001 2:60001-120002";
+        QTest::newRow("start row in the second stretch")
+            << -1 << 70000 << 9 << "1:70000-130001 2:130001-190002 3:190002-250003";
+    }
+    void longWalks() {
+        QFETCH(int, badLine);
+        QFETCH(int, startRow);
+        QFETCH(int, lapCount);
+        QFETCH(QString, spans);
+        std::vector<int> values;
+        for (int i = 0; i < 300000; ++i)
+            values.push_back(i == badLine ? -1 : i);
+        const std::string text = Lines(values);
+        const LapTimesList times(static_cast<std::size_t>(lapCount), "60.00");
+        QCOMPARE(Describe(LapCutting::Cut(TextLines::SplitAtCrLf(text), 1, static_cast<std::size_t>(startRow),
+                                          startRow, times)),
+                 spans);
+    }
 };
 
 QTEST_MAIN(TestLapCutting)
