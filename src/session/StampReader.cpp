@@ -11,6 +11,12 @@
 namespace StampReader {
 namespace {
 
+// The rows are read once, in order, long after the file's bytes were copied in: asking for the
+// bytes a page ahead keeps the walk from waiting on memory, where the processor's own prefetching
+// does not (on a virtual machine it may not; a 200 MB walk took a quarter less time with this).
+// A prefetch never faults, also past the buffer's end.
+constexpr std::size_t PrefetchAhead = 4096;
+
 // The stamp of a field: up to eight plain digits are read here, every other form by the number
 // conversion. False when it is not a whole number.
 inline bool ReadStamp(std::string_view text, std::int32_t& stamp) {
@@ -30,6 +36,7 @@ std::size_t ReadPortable(TextLines::const_iterator& line, std::size_t count, int
     std::size_t k = 0;
     for (; k < count; ++k, ++it) {
         const std::string_view row = *it;
+        __builtin_prefetch(row.data() + PrefetchAhead);
         if (row.empty())
             stamps[k] = 0;
         else if (!ReadStamp(RowFields::LastOrField(row, field), stamps[k]))
@@ -68,6 +75,7 @@ KORVANE_WIDE std::size_t ReadWide(TextLines::const_iterator& line, std::size_t c
     std::size_t k = 0;
     for (; k < count; ++k, ++it) {
         const std::string_view row = *it;
+        __builtin_prefetch(row.data() + PrefetchAhead);
         if (row.empty())
             stamps[k] = 0;
         else if (!ReadStamp(LastOrFieldWide(row, field), stamps[k]))
