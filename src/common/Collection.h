@@ -21,8 +21,8 @@
 //
 // Keys are found through a hash index that hashes and compares them as case-folded bytes on the
 // fly (no folded copy is kept), so a settings value of a hundred thousand names builds in linear
-// time. Letter case is folded for ASCII only, as the
-// profile functions fold it: the texts are bytes in no known code page.
+// time. Letter case is folded for ASCII only, as the profile functions fold it: the texts are bytes
+// in no known code page.
 template <typename T> class Collection {
     using StoredKey = std::optional<std::string>;
 

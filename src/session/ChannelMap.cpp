@@ -39,21 +39,11 @@ bool ChannelMap::AddNames(const SharedTextList& names) {
         Rebuild(SlotsFor(count_ + names.size()), numbers);
     names_ = numbers;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string_view name = names[i];
-        const std::uint64_t hash = i == 0 ? firstHash : FoldedKey::Hash(name);
-        const std::uint32_t tag = Tag(hash);
-        const std::uint32_t numberMask = numberBits_ == 32 ? ~0u : (1u << numberBits_) - 1;
-        bool present = false;
-        std::size_t s = Home(hash);
-        for (; slots_[s] != 0; s = NextSlot(s))
-            if ((slots_[s] & ~numberMask) == tag &&
-                FoldedKey::Same(Name((slots_[s] & numberMask) - 1), name)) {
-                present = true; // a name met again keeps its first field
-                break;
-            }
-        if (present)
-            continue;
-        slots_[s] = tag | (first + static_cast<std::uint32_t>(i) + 1);
+        const std::uint64_t hash = i == 0 ? firstHash : FoldedKey::Hash(names[i]);
+        const Probe probe = ProbeFor(names[i], hash);
+        if (probe.number)
+            continue; // a name met again keeps its first field
+        slots_[probe.slot] = Tag(hash) | (first + static_cast<std::uint32_t>(i) + 1);
         ++count_;
         lastField_ = static_cast<std::uint32_t>(i);
     }
@@ -74,14 +64,19 @@ std::optional<std::uint32_t> ChannelMap::Find(std::string_view name) const {
 std::optional<std::uint32_t> ChannelMap::FindHashed(std::string_view name, std::uint64_t hash) const {
     if (slots_.empty())
         return std::nullopt;
+    return ProbeFor(name, hash).number;
+}
+
+ChannelMap::Probe ChannelMap::ProbeFor(std::string_view name, std::uint64_t hash) const {
     const std::uint32_t tag = Tag(hash);
-    const std::uint32_t numberMask = numberBits_ == 32 ? ~0u : (1u << numberBits_) - 1;
-    for (std::size_t s = Home(hash); slots_[s] != 0; s = NextSlot(s)) {
-        const std::uint32_t number = (slots_[s] & numberMask) - 1;
-        if ((slots_[s] & ~numberMask) == tag && FoldedKey::Same(Name(number), name))
-            return number;
+    const std::uint32_t mask = NumberMask();
+    std::size_t s = Home(hash);
+    for (; slots_[s] != 0; s = NextSlot(s)) {
+        const std::uint32_t number = (slots_[s] & mask) - 1;
+        if ((slots_[s] & ~mask) == tag && FoldedKey::Same(Name(number), name))
+            return Probe{s, number};
     }
-    return std::nullopt;
+    return Probe{s, std::nullopt};
 }
 
 bool ChannelMap::IsFirstPlace(std::uint32_t number) const {
@@ -100,6 +95,10 @@ std::string_view ChannelMap::Name(std::uint32_t number) const {
     return lines_[line][number - firstNumbers_[line]];
 }
 
+std::uint32_t ChannelMap::NumberMask() const {
+    return numberBits_ >= 32 ? ~0u : (1u << numberBits_) - 1;
+}
+
 std::uint32_t ChannelMap::Tag(std::uint64_t hash) const {
     if (numberBits_ >= 32)
         return 0;
@@ -112,7 +111,7 @@ std::size_t ChannelMap::Home(std::uint64_t hash) const {
 
 void ChannelMap::Rebuild(std::size_t wanted, std::uint64_t numbers) {
     const auto old = std::move(slots_);
-    const std::uint32_t oldMask = numberBits_ == 32 ? ~0u : (1u << numberBits_) - 1;
+    const std::uint32_t oldMask = NumberMask();
     // Room for every number + 1 up to `numbers`; the bits above are the hash's tag.
     numberBits_ = std::max(1u, static_cast<unsigned>(std::bit_width(numbers)));
     slots_.assign(std::max<std::size_t>(wanted, 16), 0);

@@ -47,6 +47,14 @@ public:
 private:
     std::optional<std::uint32_t> Find(std::string_view name) const; // the name's number
     std::optional<std::uint32_t> FindHashed(std::string_view name, std::uint64_t hash) const;
+    // Where the name's probe ends in a table that is not empty: at its slot, or at the free slot
+    // where it would go.
+    struct Probe {
+        std::size_t slot;
+        std::optional<std::uint32_t> number;
+    };
+    Probe ProbeFor(std::string_view name, std::uint64_t hash) const;
+    std::uint32_t NumberMask() const;
     std::size_t LineOf(std::uint32_t number) const;
     std::uint32_t Tag(std::uint64_t hash) const;
     std::size_t Home(std::uint64_t hash) const;
