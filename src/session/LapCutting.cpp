@@ -2,11 +2,9 @@
 
 #include "common/NumberConversion.h"
 #include "session/CUtils.h"
-#include "session/StampReader.h"
+#include "session/StampStretches.h"
 
 #include <algorithm>
-#include <functional>
-#include <future>
 #include <limits>
 #include <optional>
 
@@ -21,32 +19,6 @@ std::optional<std::int32_t> DueMilliseconds(const LapTimesList& lapTimes, std::s
     if (!seconds)
         return std::nullopt;
     return NumberConversion::RoundToInt32(CUtils::RoundDown(*seconds) * 1000);
-}
-
-// The time stamps of `count` lines from `begin` on, up to the first line without one.
-struct Stretch {
-    std::vector<std::int32_t> stamps;
-    std::size_t read = 0;
-    bool complete = false; // every line of the stretch had a stamp
-};
-
-constexpr std::size_t StretchLines = std::size_t(1) << 16;
-
-Stretch ReadStretch(const TextLines& lines, int stampField, std::size_t begin, std::size_t count) {
-    const StampReader::Reader readStamps = StampReader::Best();
-    constexpr std::size_t Batch = 512;
-    Stretch stretch;
-    stretch.stamps.resize(count);
-    auto line = lines.IteratorAt(begin);
-    while (stretch.read < count) {
-        const std::size_t wanted = std::min(Batch, count - stretch.read);
-        const std::size_t got = readStamps(line, wanted, stampField, stretch.stamps.data() + stretch.read);
-        stretch.read += got;
-        if (got != wanted)
-            return stretch;
-    }
-    stretch.complete = true;
-    return stretch;
 }
 
 } // namespace
@@ -86,31 +58,18 @@ std::vector<LapSpan> Cut(const TextLines& lines, int stampField, std::size_t sta
         return true;
     };
 
-    // Reading the stamps is most of the work, and waits on memory: two stretches of lines are read
-    // at a time, one on a second thread, and then walked in order. The walk ends at the first line
-    // without a stamp, as if every stamp were read in turn.
-    const std::size_t end = lines.size();
-    for (std::size_t i = std::min(startRow, end); i < end;) {
-        const std::size_t firstCount = std::min(StretchLines, end - i);
-        const std::size_t secondBegin = i + firstCount;
-        const std::size_t secondCount = std::min(StretchLines, end - secondBegin);
-        std::future<Stretch> firstRead;
-        if (secondCount > 0)
-            firstRead =
-                std::async(std::launch::async, ReadStretch, std::cref(lines), stampField, i, firstCount);
-        const Stretch second =
-            secondCount > 0 ? ReadStretch(lines, stampField, secondBegin, secondCount) : Stretch{};
-        const Stretch first =
-            firstRead.valid() ? firstRead.get() : ReadStretch(lines, stampField, i, firstCount);
-        for (const Stretch* stretch : {&first, &second}) {
-            for (std::size_t k = 0; k < stretch->read; ++k, ++i)
-                if (!walk(i, stretch->stamps[k]))
-                    return laps;
-            if (!stretch->complete)
-                return laps; // line i has no time stamp, or the lines ran out
+    // The walk ends at the first line without a stamp, as if every stamp were read in turn.
+    StampStretches stretches(lines, stampField, startRow);
+    for (std::size_t i = std::min(startRow, lines.size());;) {
+        const StampStretches::Stretch stretch = stretches.Next();
+        for (const std::int32_t stamp : stretch.stamps) {
+            if (!walk(i, stamp))
+                return laps;
+            ++i;
         }
+        if (!stretch.complete)
+            return laps; // line i has no time stamp, or the lines ran out
     }
-    return laps;
 }
 
 } // namespace LapCutting
