@@ -17,8 +17,11 @@ constexpr std::size_t HugePage = std::size_t(2) << 20;
 // Below this a heap block is cheaper than a mapping of its own.
 constexpr std::size_t MapFrom = std::size_t(256) << 10;
 
+// Whole small pages: the huge pages cover the 2 MB stretches that fit, the system's small pages
+// the rest, so a block costs no more than its size (a 2.1 MB file is not read into 4 MB).
 std::size_t MappedLength(std::size_t bytes) {
-    const std::size_t length = (bytes + HugePage - 1) / HugePage * HugePage;
+    constexpr std::size_t SmallPage = 4096;
+    const std::size_t length = (bytes + SmallPage - 1) / SmallPage * SmallPage;
     if (length < bytes || length + HugePage < length)
         throw std::bad_alloc();
     return length;

@@ -7,15 +7,17 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // A list of texts that are pieces of one shared buffer (the names of a names line, in the file's
-// bytes): four bytes a text for where it starts, none for its bytes. The pieces follow one another
-// with `gap` bytes between them (the separator, or none), so where the next one starts tells
-// where this one ends. Copies share the list.
+// bytes). The pieces of a split text cost a bit over two bits each: where every sixteenth piece
+// starts; a piece between is found by passing the separators before it, and a walk in order with
+// the iterator passes each separator once. The pieces of a joined list have no separator between
+// them and keep where each one starts. Copies share the list.
 class SharedTextList {
 public:
     SharedTextList() = default;
@@ -24,19 +26,24 @@ public:
     // keeps the bytes of `text` alive. Throws std::length_error for 4 GiB or more.
     static SharedTextList Split(std::shared_ptr<const void> owner, std::string_view text, char separator) {
         CheckLength(text.size());
-        auto starts = std::make_shared<Starts>();
         std::size_t count = 1;
         for (const char *at = text.data(), *end = text.data() + text.size();
              (at = static_cast<const char*>(std::memchr(at, separator, std::size_t(end - at)))) != nullptr;
              ++at)
             ++count;
-        starts->reserve(count + 1);
+        auto starts = std::make_shared<Starts>();
+        starts->reserve((count + SplitStep - 1) / SplitStep);
         starts->push_back(0);
+        std::size_t piece = 1;
         for (const char *at = text.data(), *end = text.data() + text.size();
-             (at = static_cast<const char*>(std::memchr(at, separator, std::size_t(end - at)))) != nullptr;)
-            starts->push_back(static_cast<std::uint32_t>(++at - text.data()));
-        starts->push_back(static_cast<std::uint32_t>(text.size() + 1)); // where a next piece would start
-        return SharedTextList(std::move(owner), text.data(), std::move(starts), 1);
+             (at = static_cast<const char*>(std::memchr(at, separator, std::size_t(end - at)))) != nullptr;
+             ++piece) {
+            ++at; // piece number `piece` starts after the separator
+            if (piece % SplitStep == 0)
+                starts->push_back(static_cast<std::uint32_t>(at - text.data()));
+        }
+        return SharedTextList(std::move(owner), text.data(), std::move(starts), count, text.size(),
+                              separator);
     }
     // Texts of their own, joined into one buffer.
     static SharedTextList FromList(const std::vector<std::string>& texts) {
@@ -52,21 +59,30 @@ public:
             bytes += text.size();
         CheckLength(bytes);
         joined->reserve(bytes);
-        starts->reserve(texts.size() + 1);
+        starts->reserve(texts.size());
         for (const std::string_view text : texts) {
             starts->push_back(static_cast<std::uint32_t>(joined->size()));
             *joined += text;
         }
-        starts->push_back(static_cast<std::uint32_t>(joined->size()));
         const char* base = joined->data();
-        return SharedTextList(std::shared_ptr<const void>(std::move(joined)), base, std::move(starts), 0);
+        const std::size_t length = joined->size();
+        return SharedTextList(std::shared_ptr<const void>(std::move(joined)), base, std::move(starts),
+                              texts.size(), length, std::nullopt);
     }
 
-    std::size_t size() const { return starts_ ? starts_->size() - 1 : 0; }
-    bool empty() const { return size() == 0; }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
     std::string_view operator[](std::size_t index) const {
-        const std::uint32_t start = (*starts_)[index];
-        return std::string_view(base_ + start, (*starts_)[index + 1] - start - gap_);
+        if (!separator_) {
+            const std::uint32_t start = (*starts_)[index];
+            return Piece(start, index + 1 < count_ ? (*starts_)[index + 1] : length_);
+        }
+        // Pieces are mostly short: passing the separators byte by byte beats a search for each.
+        const char* at = base_ + (*starts_)[index / SplitStep];
+        for (std::size_t skip = index % SplitStep; skip > 0;)
+            skip -= *at++ == *separator_;
+        const auto start = static_cast<std::size_t>(at - base_);
+        return Piece(start, EndOf(start));
     }
     std::string_view back() const { return (*this)[size() - 1]; }
     // A text of the list that keeps the buffer alive on its own.
@@ -75,34 +91,57 @@ public:
     std::vector<std::string> ToList() const {
         std::vector<std::string> list;
         list.reserve(size());
-        for (std::size_t i = 0; i < size(); ++i)
-            list.emplace_back((*this)[i]);
+        for (const std::string_view text : *this)
+            list.emplace_back(text);
         return list;
     }
 
+    // A walk in order: each step passes one separator.
     class const_iterator {
     public:
-        const_iterator(const SharedTextList* list, std::size_t index) : list_(list), index_(index) {}
-        std::string_view operator*() const { return (*list_)[index_]; }
+        const_iterator(const SharedTextList* list, std::size_t index) : list_(list), index_(index) {
+            if (index_ < list_->count_)
+                piece_ = (*list_)[index_];
+        }
+        std::string_view operator*() const { return piece_; }
         const_iterator& operator++() {
-            ++index_;
+            if (++index_ < list_->count_)
+                piece_ = list_->separator_ ? list_->Piece(Offset() + piece_.size() + 1,
+                                                          list_->EndOf(Offset() + piece_.size() + 1))
+                                           : (*list_)[index_];
             return *this;
         }
         bool operator==(const const_iterator& other) const { return index_ == other.index_; }
+        std::size_t Index() const { return index_; }
 
     private:
+        std::size_t Offset() const { return static_cast<std::size_t>(piece_.data() - list_->base_); }
+
         const SharedTextList* list_;
         std::size_t index_;
+        std::string_view piece_;
     };
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
 
 private:
-    // Where each piece starts, and after the last where a next one would: one more than the pieces.
+    // A split list keeps where every SplitStep-th piece starts, a joined one where each starts.
+    static constexpr std::size_t SplitStep = 16;
     using Starts = std::vector<std::uint32_t, LargeBlockAllocator<std::uint32_t>>;
     SharedTextList(std::shared_ptr<const void> owner, const char* base, std::shared_ptr<const Starts> starts,
-                   std::uint32_t gap)
-        : owner_(std::move(owner)), base_(base), starts_(std::move(starts)), gap_(gap) {}
+                   std::size_t count, std::size_t length, std::optional<char> separator)
+        : owner_(std::move(owner)), base_(base), starts_(std::move(starts)), count_(count), length_(length),
+          separator_(separator) {}
+    std::string_view Piece(std::size_t start, std::size_t end) const {
+        return std::string_view(base_ + start, end - start);
+    }
+    // Where the piece that starts at `start` ends: at the next separator, or at the end of the text.
+    std::size_t EndOf(std::size_t start) const {
+        if (start >= length_)
+            return length_;
+        const void* found = std::memchr(base_ + start, *separator_, length_ - start);
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - base_) : length_;
+    }
     static void CheckLength(std::size_t bytes) {
         if (bytes + 1 >= (std::uint64_t(1) << 32))
             throw std::length_error("A list of texts holds less than 4 GiB");
@@ -111,5 +150,7 @@ private:
     std::shared_ptr<const void> owner_;
     const char* base_ = nullptr;
     std::shared_ptr<const Starts> starts_;
-    std::uint32_t gap_ = 0;
+    std::size_t count_ = 0;
+    std::size_t length_ = 0; // the bytes of all pieces and separators
+    std::optional<char> separator_;
 };

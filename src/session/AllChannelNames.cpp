@@ -9,16 +9,15 @@ void AllChannelNames::Register(std::shared_ptr<const ChannelMap> map) {
     if (!map || map->Empty())
         return;
     Segment segment{map, {}, false};
-    for (std::uint64_t n = 0; n < map->NameCount(); ++n) {
-        const auto number = static_cast<std::uint32_t>(n);
-        if (!map->IsFirstPlace(number) || Contains(map->Name(number)))
-            continue; // a name met before stays where it is
+    map->ForEachName([&](std::uint32_t number, std::string_view name) {
+        if (!map->IsFirstPlace(number, name) || Contains(name))
+            return; // a name met before stays where it is
         if (!segment.runs.empty() && segment.runs.back().second == number)
             ++segment.runs.back().second;
         else
             segment.runs.emplace_back(number, number + 1);
         ++count_;
-    }
+    });
     if (!segment.runs.empty())
         segments_.push_back(std::move(segment));
 }
@@ -28,9 +27,7 @@ void AllChannelNames::LetGoOfUnused() {
         if (segment.ownBytes || segment.map.use_count() > 1)
             continue;
         std::vector<std::string_view> names;
-        for (const Run& run : segment.runs)
-            for (std::uint32_t number = run.first; number < run.second; ++number)
-                names.push_back(segment.map->Name(number));
+        ForEachTaken(segment, [&names](std::string_view name) { names.push_back(name); });
         auto own = std::make_shared<ChannelMap>();
         own->AddNames(SharedTextList::Joined(names));
         segment.map = std::move(own);

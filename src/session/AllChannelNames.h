@@ -30,9 +30,7 @@ public:
     // `visit(name)` for every name, in order.
     template <typename Visit> void ForEach(Visit&& visit) const {
         for (const Segment& segment : segments_)
-            for (const Run& run : segment.runs)
-                for (std::uint32_t number = run.first; number < run.second; ++number)
-                    visit(segment.map->Name(number));
+            ForEachTaken(segment, visit);
     }
 
 private:
@@ -42,6 +40,17 @@ private:
         std::vector<Run> runs; // the names this list took from the map
         bool ownBytes = false;
     };
+
+    // `visit(name)` for the names the list took from the segment's map, in one walk over the map.
+    template <typename Visit> static void ForEachTaken(const Segment& segment, Visit&& visit) {
+        auto run = segment.runs.begin();
+        segment.map->ForEachName([&](std::uint32_t number, std::string_view name) {
+            while (run != segment.runs.end() && number >= run->second)
+                ++run;
+            if (run != segment.runs.end() && number >= run->first)
+                visit(name);
+        });
+    }
 
     std::vector<Segment> segments_;
     std::size_t count_ = 0;

@@ -34,8 +34,8 @@ inline std::optional<int> LastChannelField(const ChannelMap& map) {
 inline std::optional<int> FirstChannelField(const SharedTextList& names, std::string_view name) {
     const std::size_t reach =
         std::min<std::size_t>(names.size(), std::size_t(std::numeric_limits<std::int16_t>::max()) + 1);
-    for (std::size_t field = 0; field < reach; ++field)
-        if (FoldedKey::Same(names[field], name))
-            return static_cast<int>(field);
+    for (auto it = names.begin(); it.Index() < reach; ++it)
+        if (FoldedKey::Same(*it, name))
+            return static_cast<int>(it.Index());
     return std::nullopt;
 }

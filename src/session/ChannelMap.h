@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/PageBuffer.h"
 #include "common/SharedTextList.h"
 
 #include <cstddef>
@@ -14,10 +13,11 @@
 // the profile functions fold it), and the data field that holds that channel's values: a name's
 // place in its names line. A name met again keeps the field of its first place.
 //
-// A names line may hold a million channels, so a channel costs little beyond the file: the names
-// stay in the file's bytes (the lines are shared, four bytes a name), and the index is a table of
-// four-byte slots, at most three quarters full, each holding a name's number and as many bits of
-// its hash as the number leaves free, so that most probes compare no text.
+// A names line may hold a million channels, and a file may be little more than its names line, so
+// a channel costs less than its name: the names stay in the file's bytes (the lines are shared,
+// a bit over two bits a name), and the index is a table of slots just wide enough for a name's
+// number and five bits of its hash (25 bits for a million names), filled to at most 85 %, so that
+// most probes compare no text.
 class ChannelMap {
 public:
     ChannelMap() = default;
@@ -41,8 +41,16 @@ public:
     // The names of every line one after the other, numbered from 0, repeats included.
     std::uint64_t NameCount() const { return names_; }
     std::string_view Name(std::uint32_t number) const;
-    // Whether the name of this number holds its channel (it is not a repeat).
-    bool IsFirstPlace(std::uint32_t number) const;
+    // Whether the name of this number, `name`, holds its channel (it is not a repeat).
+    bool IsFirstPlace(std::uint32_t number, std::string_view name) const;
+    // `visit(number, name)` for every name in order, repeats included: a walk that reads each name
+    // once, where Name(number) may pass up to fifteen names before it.
+    template <typename Visit> void ForEachName(Visit&& visit) const {
+        std::uint32_t number = 0;
+        for (const SharedTextList& line : lines_)
+            for (const std::string_view name : line)
+                visit(number++, name);
+    }
 
 private:
     std::optional<std::uint32_t> Find(std::string_view name) const; // the name's number
@@ -54,11 +62,13 @@ private:
         std::optional<std::uint32_t> number;
     };
     Probe ProbeFor(std::string_view name, std::uint64_t hash) const;
-    std::uint32_t NumberMask() const;
+    std::uint64_t NumberMask() const;
     std::size_t LineOf(std::uint32_t number) const;
-    std::uint32_t Tag(std::uint64_t hash) const;
+    std::uint64_t Tag(std::uint64_t hash) const;
     std::size_t Home(std::uint64_t hash) const;
-    std::size_t NextSlot(std::size_t s) const { return s + 1 == slots_.size() ? 0 : s + 1; }
+    std::size_t NextSlot(std::size_t s) const { return s + 1 == slotCount_ ? 0 : s + 1; }
+    std::uint64_t Slot(std::size_t s) const;
+    void SetSlot(std::size_t s, std::uint64_t value);
     // A table of at least `wanted` slots for names numbered below `numbers`, holding every channel.
     void Rebuild(std::size_t wanted, std::uint64_t numbers);
     void Place(std::uint32_t number, std::uint64_t hash);
@@ -66,10 +76,12 @@ private:
     std::vector<SharedTextList> lines_;
     std::vector<std::uint32_t> firstNumbers_; // the number of each line's first name
     std::uint64_t names_ = 0;                 // over all lines
-    // A slot: 0 is free, else the low `numberBits_` bits hold the name's number + 1 and the rest
-    // the top bits of its hash.
-    std::vector<std::uint32_t, LargeBlockAllocator<std::uint32_t>> slots_;
-    unsigned numberBits_ = 32;
+    // Slots of `slotBits_` bits packed one after the other: 0 is free, else the low `numberBits_`
+    // bits hold the name's number + 1 and the bits above the top bits of its hash.
+    std::vector<unsigned char> slots_;
+    std::size_t slotCount_ = 0;
+    unsigned slotBits_ = 0;
+    unsigned numberBits_ = 0;
     std::size_t count_ = 0;
     std::optional<std::uint32_t> lastField_;
 };

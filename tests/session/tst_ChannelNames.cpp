@@ -54,16 +54,42 @@ private slots:
         QCOMPARE(map.Count(), std::size_t(6));
         QCOMPARE(map.LastField().value_or(~0u), 2u);
         std::vector<std::string> order;
-        for (std::uint32_t n = 0; n < map.NameCount(); ++n)
-            if (map.IsFirstPlace(n))
-                order.emplace_back(map.Name(n));
+        map.ForEachName([&](std::uint32_t n, std::string_view name) {
+            QCOMPARE(map.Name(n), name);
+            if (map.IsFirstPlace(n, name))
+                order.emplace_back(name);
+        });
         QCOMPARE(order, (std::vector<std::string>{"RPM", "Speed", "", "Milliseconds", "Throttle", "Brake"}));
     }
 
-    // Many names fill the table past several rebuilds, with fewer hash bits beside each number.
+    // A names line keeps where every sixteenth name starts: each name is found the same way by
+    // its number and by a walk, on both sides of those starts, empty names and the ends included.
+    void namesByNumberAndInOrder() {
+        std::vector<std::string> expected;
+        std::string text;
+        for (int i = 0; i < 50; ++i) {
+            expected.push_back(i % 7 == 3 ? std::string() : "n" + std::to_string(i * 37));
+            text += expected.back() + (i + 1 < 50 ? " " : "");
+        }
+        for (const std::string& line : {text, std::string(" "), std::string("solo")}) {
+            const SharedTextList names = Line(line);
+            std::vector<std::string> walked;
+            for (const std::string_view name : names)
+                walked.emplace_back(name);
+            QCOMPARE(walked.size(), names.size());
+            for (std::size_t i = 0; i < names.size(); ++i)
+                QCOMPARE(std::string(names[i]), walked[i]);
+            if (line == text)
+                QCOMPARE(walked, expected);
+        }
+        QCOMPARE(Line(" ").size(), std::size_t(2));
+        QCOMPARE(Line(" ").ToList(), (std::vector<std::string>{"", ""}));
+    }
+
+    // Many names in slots that do not fill whole bytes (23 bits), then a rebuild for a second line.
     void manyNamesAreEachFoundOnce() {
         std::string text;
-        constexpr int Count = 300000;
+        constexpr int Count = 250000;
         for (int i = 0; i < Count; ++i)
             text += "c" + std::to_string(i) + (i + 1 < Count ? " " : "");
         ChannelMap map;
