@@ -35,15 +35,18 @@ public:
         starts->reserve((count + SplitStep - 1) / SplitStep);
         starts->push_back(0);
         std::size_t piece = 1;
+        std::size_t lastStart = 0;
         for (const char *at = text.data(), *end = text.data() + text.size();
              (at = static_cast<const char*>(std::memchr(at, separator, std::size_t(end - at)))) != nullptr;
              ++piece) {
             ++at; // piece number `piece` starts after the separator
+            lastStart = static_cast<std::size_t>(at - text.data());
             if (piece % SplitStep == 0)
-                starts->push_back(static_cast<std::uint32_t>(at - text.data()));
+                starts->push_back(static_cast<std::uint32_t>(lastStart));
         }
-        return SharedTextList(std::move(owner), text.data(), std::move(starts), count, text.size(),
-                              separator);
+        SharedTextList list(std::move(owner), text.data(), std::move(starts), count, text.size(), separator);
+        list.lastStart_ = lastStart;
+        return list;
     }
     // Texts of their own, joined into one buffer.
     static SharedTextList FromList(const std::vector<std::string>& texts) {
@@ -77,6 +80,8 @@ public:
             const std::uint32_t start = (*starts_)[index];
             return Piece(start, index + 1 < count_ ? (*starts_)[index + 1] : length_);
         }
+        if (index + 1 == count_)
+            return Piece(lastStart_, length_); // a single name may be most of the file: no search
         // Pieces are mostly short: passing the separators byte by byte beats a search for each.
         const char* at = base_ + (*starts_)[index / SplitStep];
         for (std::size_t skip = index % SplitStep; skip > 0;)
@@ -105,10 +110,12 @@ public:
         }
         std::string_view operator*() const { return piece_; }
         const_iterator& operator++() {
-            if (++index_ < list_->count_)
-                piece_ = list_->separator_ ? list_->Piece(Offset() + piece_.size() + 1,
-                                                          list_->EndOf(Offset() + piece_.size() + 1))
-                                           : (*list_)[index_];
+            if (++index_ + 1 >= list_->count_ || !list_->separator_) {
+                piece_ = index_ < list_->count_ ? (*list_)[index_] : std::string_view();
+            } else {
+                const std::size_t start = Offset() + piece_.size() + 1;
+                piece_ = list_->Piece(start, list_->EndOf(start));
+            }
             return *this;
         }
         bool operator==(const const_iterator& other) const { return index_ == other.index_; }
@@ -151,6 +158,7 @@ private:
     const char* base_ = nullptr;
     std::shared_ptr<const Starts> starts_;
     std::size_t count_ = 0;
-    std::size_t length_ = 0; // the bytes of all pieces and separators
+    std::size_t length_ = 0;    // the bytes of all pieces and separators
+    std::size_t lastStart_ = 0; // where a split list's last piece starts
     std::optional<char> separator_;
 };
