@@ -18,6 +18,9 @@ std::size_t SlotsFor(std::size_t keys) {
 // slots met.
 constexpr unsigned TagBits = 5;
 
+// Repeated names listed at least, however few names there are.
+constexpr std::size_t MaximumRepeats = 64;
+
 // Bytes after the last slot, so that a slot is read with one eight-byte load.
 constexpr std::size_t SlotPadding = 8;
 
@@ -51,8 +54,10 @@ bool ChannelMap::AddNames(const SharedTextList& names) {
         const std::size_t i = it.Index();
         const std::uint64_t hash = i == 0 ? firstHash : FoldedKey::Hash(*it);
         const Probe probe = ProbeFor(*it, hash);
-        if (probe.number)
+        if (probe.number) {
+            NoteRepeat(first + static_cast<std::uint32_t>(i));
             continue; // a name met again keeps its first field
+        }
         SetSlot(probe.slot, Tag(hash) | (std::uint64_t(first) + i + 1));
         ++count_;
         lastField_ = static_cast<std::uint32_t>(i);
@@ -90,6 +95,10 @@ ChannelMap::Probe ChannelMap::ProbeFor(std::string_view name, std::uint64_t hash
 }
 
 bool ChannelMap::IsFirstPlace(std::uint32_t number, std::string_view name) const {
+    if (number >= names_)
+        return false;
+    if (repeatsKnown_)
+        return !std::binary_search(repeats_.begin(), repeats_.end(), number);
     if (slotCount_ == 0)
         return false;
     // A channel has one slot: a slot of this number with the name's tag is the name's own, and
@@ -109,6 +118,19 @@ bool ChannelMap::IsFirstPlace(std::uint32_t number, std::string_view name) const
         if (FoldedKey::Same(Name(held), name))
             return false;
     }
+}
+
+void ChannelMap::NoteRepeat(std::uint32_t number) {
+    if (!repeatsKnown_)
+        return;
+    // A list of a few repeats spares a walk over the names a probe for each; a line of many
+    // repeats is not worth four bytes each.
+    if (repeats_.size() >= MaximumRepeats + names_ / 32) {
+        repeatsKnown_ = false;
+        repeats_ = {};
+        return;
+    }
+    repeats_.push_back(number);
 }
 
 std::size_t ChannelMap::LineOf(std::uint32_t number) const {

@@ -72,6 +72,7 @@ private:
     // A table of at least `wanted` slots for names numbered below `numbers`, holding every channel.
     void Rebuild(std::size_t wanted, std::uint64_t numbers);
     void Place(std::uint32_t number, std::uint64_t hash);
+    void NoteRepeat(std::uint32_t number);
 
     std::vector<SharedTextList> lines_;
     std::vector<std::uint32_t> firstNumbers_; // the number of each line's first name
@@ -84,4 +85,7 @@ private:
     unsigned numberBits_ = 0;
     std::size_t count_ = 0;
     std::optional<std::uint32_t> lastField_;
+    // The numbers of the names met again, in order, while there are few of them.
+    std::vector<std::uint32_t> repeats_;
+    bool repeatsKnown_ = true;
 };

@@ -62,6 +62,33 @@ private slots:
         QCOMPARE(order, (std::vector<std::string>{"RPM", "Speed", "", "Milliseconds", "Throttle", "Brake"}));
     }
 
+    // Which names hold their channel, where a line repeats a few names and where it repeats many.
+    void firstPlacesAmongRepeats_data() {
+        QTest::addColumn<int>("distinct");
+        QTest::addColumn<int>("repeats");
+        QTest::newRow("a few repeats") << 500 << 3;
+        QTest::newRow("mostly repeats") << 20 << 400;
+    }
+    void firstPlacesAmongRepeats() {
+        QFETCH(int, distinct);
+        QFETCH(int, repeats);
+        std::string text;
+        for (int i = 0; i < distinct + repeats; ++i)
+            text += (i < distinct ? "n" : "N") + std::to_string(i % distinct) + " ";
+        text += "Stamp";
+        ChannelMap map;
+        QVERIFY(map.AddNames(Line(text)));
+        QCOMPARE(map.Count(), std::size_t(distinct + 1));
+        std::uint32_t firstPlaces = 0;
+        map.ForEachName([&](std::uint32_t n, std::string_view name) {
+            const bool first = map.IsFirstPlace(n, name);
+            QCOMPARE(first, n < std::uint32_t(distinct) || name == "Stamp");
+            firstPlaces += first;
+        });
+        QCOMPARE(firstPlaces, std::uint32_t(distinct + 1));
+        QCOMPARE(map.Field("STAMP").value_or(~0u), std::uint32_t(distinct + repeats));
+    }
+
     // A names line keeps where every sixteenth name starts: each name is found the same way by
     // its number and by a walk, on both sides of those starts, empty names and the ends included.
     void namesByNumberAndInOrder() {
