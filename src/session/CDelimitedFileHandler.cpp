@@ -1,7 +1,7 @@
 #include "session/CDelimitedFileHandler.h"
 
-#include "common/PagePopulator.h"
 #include "diagnostics/UserMessages.h"
+#include "session/FileTailReader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
@@ -19,6 +20,9 @@ namespace {
 
 // Read in blocks that fit the cache, and split each block right after it arrived.
 constexpr std::size_t ReadBlock = std::size_t(256) << 10;
+// From this size on the second half is read on a second thread, from a 2 MB page on.
+constexpr std::size_t TailFrom = std::size_t(16) << 20;
+constexpr std::size_t HugePage = std::size_t(2) << 20;
 
 std::string ErrorText(int error) {
     return std::make_error_code(static_cast<std::errc>(error)).message();
@@ -105,16 +109,48 @@ std::string ReadLines(const std::filesystem::path& path, TextLines& lines, const
     try {
         TextLines::Builder builder(static_cast<std::size_t>(size));
         control.Total(size);
-        const PagePopulator populator(builder.Data(), builder.Capacity());
-        while (builder.Filled() < builder.Capacity()) {
+        const std::size_t capacity = builder.Capacity();
+        // A large file's tail is read and split on a second thread (declared after the builder,
+        // so it is stopped before the buffer goes) while this one reads and splits the head.
+        const std::size_t head = capacity < TailFrom ? capacity : capacity / 2 / HugePage * HugePage;
+        std::optional<FileTailReader> tail;
+        if (head < capacity)
+            tail.emplace(fd, builder.TailFrom(head), capacity);
+        // The splitting looks a little past the bytes it splits: until the tail is read, it stops
+        // short of the tail's bytes.
+        const auto splitTo = [&builder](std::size_t end) {
+            if (end > builder.Filled())
+                builder.Append(end - builder.Filled());
+        };
+        std::size_t read = 0;
+        while (read < head) {
             if (control.Cancelled())
                 return std::string(CancelledText);
-            const std::size_t want = std::min(ReadBlock, builder.Capacity() - builder.Filled());
-            const std::size_t got = ReadSome(fd, builder.Data() + builder.Filled(), want);
+            const std::size_t got = ReadSome(fd, builder.Data() + read, std::min(ReadBlock, head - read));
             if (got == 0)
                 break; // the file got shorter since its size was taken
-            builder.Append(got);
+            read += got;
+            splitTo(tail ? std::min(read, head - TextLines::Builder::LooksAhead) : read);
             control.Read(builder.Filled());
+        }
+        if (read < head) {
+            tail.reset(); // the file ends in the head
+            splitTo(read);
+        }
+        for (std::size_t known = 0; tail;) {
+            if (control.Cancelled())
+                return std::string(CancelledText);
+            const FileTailReader::Progress progress = tail->Wait(known);
+            known = progress.read;
+            control.Read(head + known);
+            if (!progress.done)
+                continue;
+            if (progress.error != 0)
+                throw std::system_error(progress.error, std::generic_category());
+            TextLines::Builder::Tail part = tail->Take();
+            tail.reset();
+            splitTo(head);
+            builder.Join(std::move(part));
         }
         lines = builder.Finish();
     } catch (const std::system_error& failure) {

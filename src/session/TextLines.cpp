@@ -21,9 +21,16 @@ bool IsBlank(char c) {
 // ---------------------------------------------------------------------------------------------
 // Building
 
+// The scan below reads blocks of 64 bytes from inside the bytes it splits.
+static_assert(TextLines::Builder::LooksAhead >= 64 && PageBuffer::Padding >= TextLines::Builder::LooksAhead);
+
 struct TextLines::Builder::State {
     std::shared_ptr<Storage> storage = std::make_shared<Storage>();
+    const char* base = nullptr; // the buffer: the storage's own, or for a tail the builder's
     std::size_t capacity = 0;
+    std::size_t begin = 0;     // where the bytes this state splits begin
+    std::size_t origin = None; // a tail's first byte: the byte before it is not this state's
+    bool lfAtOrigin = false;   // a tail's first byte is an LF, which may end a line
     std::size_t filled = 0;
     std::size_t lineStart = 0;       // where the line being read began
     std::size_t probeLine = 0;       // a line (profile count) whose first non-blank byte is unknown,
@@ -49,7 +56,8 @@ struct TextLines::Builder::State {
     void Scan(std::size_t from, std::size_t end) {
         Storage& s = *storage;
         ReserveSteps(s.lineCount + (end - from) / 2 + 2); // a line ends every two bytes at most
-        const char* const data = s.bytes.Data();
+        const char* const data = base;
+        const std::size_t firstByte = origin;
         auto* const steps = reinterpret_cast<std::uint8_t*>(s.stepTable.Data());
         std::size_t lines = s.lineCount;
         std::size_t start = lineStart;
@@ -72,7 +80,9 @@ struct TextLines::Builder::State {
             }
         };
         const auto newLine = [&](std::size_t at) {
-            if (at > 0 && data[at - 1] == '\r') {
+            if (at == firstByte)
+                lfAtOrigin = true; // whether a CR stands before it is the builder's to tell
+            else if (at > 0 && data[at - 1] == '\r') {
                 if (lines % BlockLines == 0)
                     s.blockStarts.push_back(start);
                 const std::size_t step = at + 1 - start;
@@ -137,6 +147,24 @@ struct TextLines::Builder::State {
         probeAt = probe;
     }
 
+    // A line from `start` whose next line starts at `next`, after the lines so far.
+    void AddLine(std::size_t start, std::size_t next) {
+        Storage& s = *storage;
+        ReserveSteps(s.lineCount + 1);
+        if (s.lineCount % BlockLines == 0)
+            s.blockStarts.push_back(start);
+        const std::size_t step = next - start;
+        if (step < LongStep) {
+            s.stepTable.Data()[s.lineCount] = static_cast<char>(step);
+        } else {
+            s.stepTable.Data()[s.lineCount] = static_cast<char>(LongStep);
+            s.longLines.push_back(LongLine{static_cast<std::uint32_t>(s.lineCount),
+                                           static_cast<std::uint32_t>(start),
+                                           static_cast<std::uint32_t>(next - 2)});
+        }
+        ++s.lineCount;
+    }
+
     // The last line, which has no CR LF.
     void AddLastLine() {
         Storage& s = *storage;
@@ -159,9 +187,9 @@ struct TextLines::Builder::State {
     // so that it is not regrown (and briefly doubled) many times.
     void Estimate() {
         estimated = true;
-        if (filled == 0 || filled >= capacity)
+        if (filled <= begin || filled >= capacity)
             return;
-        const double scale = static_cast<double>(capacity) / static_cast<double>(filled);
+        const double scale = static_cast<double>(capacity - begin) / static_cast<double>(filled - begin);
         const auto lines =
             static_cast<std::size_t>(static_cast<double>(storage->lineCount + 1) * scale * 1.05) + 64;
         ReserveSteps(lines);
@@ -173,6 +201,7 @@ TextLines::Builder::Builder(std::size_t capacity) : state_(std::make_unique<Stat
     if (capacity >= MaxBytes)
         throw std::length_error("File too large");
     state_->storage->bytes = PageBuffer(capacity);
+    state_->base = state_->storage->bytes.Data();
     state_->capacity = capacity;
 }
 
@@ -192,13 +221,114 @@ std::size_t TextLines::Builder::Capacity() const {
     return state_->capacity;
 }
 
-void TextLines::Builder::Append(std::size_t count) {
-    State& s = *state_;
+namespace {
+
+template <typename State> void AppendTo(State& s, std::size_t count) {
     count = std::min(count, s.capacity - s.filled);
     s.Scan(s.filled, s.filled + count);
     s.filled += count;
-    if (!s.estimated && s.filled >= (std::size_t(1) << 20))
+    if (!s.estimated && s.filled - s.begin >= (std::size_t(1) << 20))
         s.Estimate();
+}
+
+} // namespace
+
+void TextLines::Builder::Append(std::size_t count) {
+    AppendTo(*state_, count);
+}
+
+TextLines::Builder::Tail TextLines::Builder::TailFrom(std::size_t from) {
+    Tail tail;
+    State& t = *tail.state_;
+    t.base = state_->base;
+    t.capacity = state_->capacity;
+    t.begin = t.origin = t.filled = t.lineStart = std::min(from, state_->capacity);
+    t.probeAt = None; // the line the tail begins in is the builder's to probe
+    return tail;
+}
+
+TextLines::Builder::Tail::Tail() : state_(std::make_unique<State>()) {}
+TextLines::Builder::Tail::Tail(Tail&&) noexcept = default;
+TextLines::Builder::Tail& TextLines::Builder::Tail::operator=(Tail&&) noexcept = default;
+TextLines::Builder::Tail::~Tail() = default;
+
+char* TextLines::Builder::Tail::Data() {
+    return const_cast<char*>(state_->base);
+}
+
+std::size_t TextLines::Builder::Tail::Filled() const {
+    return state_->filled;
+}
+
+void TextLines::Builder::Tail::Append(std::size_t count) {
+    AppendTo(*state_, count);
+}
+
+void TextLines::Builder::Join(Tail&& tail) {
+    State& m = *state_;
+    State& t = *tail.state_;
+    const std::size_t origin = t.origin;
+    if (m.filled != origin)
+        throw std::logic_error("A tail joins where the builder's bytes end");
+    const char* const data = m.base;
+
+    // The first "[" line: the builder's, or the one it was probing, whose blanks may run on into
+    // the tail, or the tail's.
+    if (m.firstBracket == None && m.probeAt != None) {
+        std::size_t at = m.probeAt;
+        while (at < t.filled && IsBlank(data[at]))
+            ++at;
+        if (at < t.filled) {
+            if (data[at] == '[')
+                m.firstBracket = m.probeLine;
+            m.probeAt = None;
+        } else {
+            m.probeAt = at;
+        }
+    }
+    if (m.firstBracket == None) {
+        m.firstBracket = t.firstBracket;
+        if (m.probeAt == None) {
+            m.probeLine = t.probeLine;
+            m.probeAt = t.probeAt;
+        }
+    }
+
+    // The lines: one may end at the tail's first byte, the tail's first line begins in the
+    // builder's bytes, and the rest are the tail's as they are.
+    const Storage& ts = *t.storage;
+    if (t.lfAtOrigin && origin > 0 && data[origin - 1] == '\r') {
+        m.AddLine(m.lineStart, origin + 1);
+        m.lineStart = origin + 1;
+    }
+    if (ts.lineCount > 0) {
+        const std::uint8_t first = ts.Steps()[0];
+        const std::size_t firstEnd = first != LongStep ? origin + first - 2 : ts.longLines[0].end;
+        m.AddLine(m.lineStart, firstEnd + 2);
+        Storage& ms = *m.storage;
+        m.ReserveSteps(ms.lineCount + ts.lineCount);
+        auto* const steps = reinterpret_cast<std::uint8_t*>(ms.stepTable.Data());
+        std::size_t start = firstEnd + 2;
+        std::size_t longIndex = first == LongStep ? 1 : 0;
+        for (std::size_t i = 1; i < ts.lineCount; ++i) {
+            const std::uint8_t step = ts.Steps()[i];
+            if (ms.lineCount % BlockLines == 0)
+                ms.blockStarts.push_back(start);
+            steps[ms.lineCount] = step;
+            if (step == LongStep) {
+                LongLine line = ts.longLines[longIndex++];
+                line.line = static_cast<std::uint32_t>(ms.lineCount);
+                ms.longLines.push_back(line);
+                start = std::size_t(line.end) + 2;
+            } else {
+                start += step;
+            }
+            ++ms.lineCount;
+        }
+        m.lineStart = start;
+    }
+    m.filled = t.filled;
+    tail = Tail();
 }
 
 TextLines TextLines::Builder::Finish() {

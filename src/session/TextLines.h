@@ -31,6 +31,8 @@ public:
     // Splits a buffer while the reader fills it: bytes go to Data() + Filled() in blocks, and
     // Append indexes each block while it is still in the cache.
     class Builder {
+        struct State;
+
     public:
         // Room for `capacity` bytes. Throws std::length_error for MaxBytes or more, std::bad_alloc.
         explicit Builder(std::size_t capacity);
@@ -41,13 +43,37 @@ public:
         char* Data();
         std::size_t Filled() const;
         std::size_t Capacity() const;
-        // The next `count` bytes after Filled() hold data.
+        // The next `count` bytes after Filled() hold data. It may read up to LooksAhead bytes
+        // past them (and ignore them), which must not be written meanwhile.
         void Append(std::size_t count);
+        static constexpr std::size_t LooksAhead = 64;
         // The lines of the bytes filled so far; the builder is empty afterwards.
         TextLines Finish();
 
+        // The bytes from `from` to Capacity(), split apart from the builder (on another thread):
+        // the tail is filled and split like the builder, and Join puts its lines behind the
+        // builder's once the builder is filled up to `from` (and its splitting, which looks
+        // ahead, is done: the tail's bytes must not be written then).
+        class Tail {
+        public:
+            Tail();
+            Tail(Tail&&) noexcept;
+            Tail& operator=(Tail&&) noexcept;
+            ~Tail();
+            // The builder's buffer; the tail's bytes go to Data() + Filled().
+            char* Data();
+            std::size_t Filled() const;
+            void Append(std::size_t count);
+
+        private:
+            friend class Builder;
+            std::unique_ptr<State> state_;
+        };
+        Tail TailFrom(std::size_t from);
+        // Throws std::logic_error when the builder is not filled up to the tail's start.
+        void Join(Tail&& tail);
+
     private:
-        struct State;
         std::unique_ptr<State> state_;
     };
 

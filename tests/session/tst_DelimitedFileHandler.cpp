@@ -149,6 +149,53 @@ private slots:
         }
     }
 
+    // A large file is read in two parts at once, split on a 2 MB boundary. Whatever lies across
+    // the boundary (a CR LF pair, a long line) and a "[" line in the second part come out as from
+    // a plain split of the same bytes.
+    void largeFileReadInTwoParts_data() {
+        QTest::addColumn<bool>("longLines");
+        QTest::newRow("CR LF across every 2 MB boundary") << false;
+        QTest::newRow("a long line across every 2 MB boundary") << true;
+    }
+    void largeFileReadInTwoParts() {
+        QFETCH(bool, longLines);
+        constexpr std::size_t Boundary = std::size_t(2) << 20;
+        std::mt19937 random(5);
+        std::string bytes;
+        bool bracket = false;
+        while (bytes.size() < 10 * Boundary + 12345) {
+            const std::size_t next = (bytes.size() / Boundary + 1) * Boundary;
+            std::string line = std::to_string(random() % 100000) + " " + std::to_string(random() % 1000);
+            if (bytes.size() + 600 > next) {
+                // This line ends right at the boundary, or runs 300 bytes on across it.
+                line.resize(next - bytes.size() - 1 + (longLines ? 300 : 0), 'x');
+            } else if (!bracket && bytes.size() > 15 * Boundary / 2) {
+                line = "  [Korvane]"; // in the file's last third
+                bracket = true;
+            }
+            bytes += line + "\r\n";
+        }
+        ScratchFolder folder;
+        const auto path = folder.File("large two parts.CDR");
+        WriteBytes(path, bytes);
+        auto handler = SpaceDelimited();
+        QVERIFY(handler.LoadFile(path));
+        const TextLines expected = TextLines::SplitAtCrLf(bytes);
+        const TextLines& got = handler.Lines();
+        QCOMPARE(got.Bytes(), expected.Bytes());
+        QCOMPARE(got.size(), expected.size());
+        QCOMPARE(got.FirstBracketLine(), expected.FirstBracketLine());
+        QVERIFY(expected.FirstBracketLine() < bytes.size());
+        auto wanted = expected.begin();
+        std::size_t i = 0;
+        for (const std::string_view line : got) {
+            if (line != *wanted)
+                QFAIL(qPrintable(QString("line %1 differs").arg(i)));
+            ++wanted;
+            ++i;
+        }
+    }
+
     // The line table keeps a byte per line, a start per 64 lines and long lines apart. Every way of
     // reaching a line (by index, stepping forward and back, from any start, in slices) must give
     // the text a plain split gives, also when the bytes arrive in pieces that cut CR LF pairs and
@@ -224,7 +271,32 @@ private slots:
                            std::string(got.substr(0, 40)) + "' instead of '" +
                            std::string(wanted.substr(0, 40)) + "'";
         };
-        for (const TextLines& lines : {builder.Finish(), TextLines::SplitAtCrLf(bytes)}) {
+        // The same bytes split in two parts, the second filled first (as its thread may run ahead)
+        // and joined: cut between CR and LF, right after a CR LF, before and inside the first "["
+        // line and at random.
+        const auto splitInTwo = [&](std::size_t origin) {
+            TextLines::Builder head(bytes.size());
+            TextLines::Builder::Tail tail = head.TailFrom(origin);
+            while (tail.Filled() < bytes.size()) {
+                const std::size_t piece = std::min(between(1, 5000), bytes.size() - tail.Filled());
+                std::memcpy(tail.Data() + tail.Filled(), bytes.data() + tail.Filled(), piece);
+                tail.Append(piece);
+            }
+            while (head.Filled() < origin) {
+                const std::size_t piece = std::min(between(1, 5000), origin - head.Filled());
+                std::memcpy(head.Data() + head.Filled(), bytes.data() + head.Filled(), piece);
+                head.Append(piece);
+            }
+            head.Join(std::move(tail));
+            return head.Finish();
+        };
+        const std::size_t cr = bytes.find('\r', bytes.size() / 3);
+        const std::size_t crLf = bytes.find("\r\n", bytes.size() / 2);
+        for (const TextLines& lines :
+             {builder.Finish(), TextLines::SplitAtCrLf(bytes),
+              splitInTwo(cr == std::string::npos ? 1 : cr + 1),
+              splitInTwo(crLf == std::string::npos ? 2 : crLf + 2), splitInTwo(bracket / 2),
+              splitInTwo(std::min(bracket + 1, bytes.size())), splitInTwo(between(0, bytes.size()))}) {
             QCOMPARE(lines.size(), expected.size());
             QCOMPARE(lines.FirstBracketLine(), bracket);
             QCOMPARE(lines.Bytes(), std::string_view(bytes));
