@@ -4,9 +4,10 @@
 // KORVANE_SESSION_FILE names the file (bench/compare_pandas.sh generates them). It is read once
 // before timing so that the page cache holds it: the figures are the loader's, not the disk's.
 //
-//   bench_Session            a warm process: the load repeated (Google Benchmark); the time, GB/s
-//                            (10^9 bytes a second of wall-clock time), the laps cut, and the
-//                            process's peak resident size as a multiple of the file size
+//   bench_Session            a warm process: the load repeated (Google Benchmark); the mean time,
+//                            the median and slowest load, GB/s (10^9 bytes a second of wall-clock
+//                            time), the laps cut, and the process's peak resident size as a
+//                            multiple of the file size
 //   bench_Session --fresh    a fresh process: one load, the first thing the process does; prints
 //                            one line with the wall-clock time, GB/s and the peak resident size
 
@@ -18,6 +19,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,14 +47,23 @@ long LoadOnce(const std::string& path) {
 void BM_LoadSourceAndBuildLaps(benchmark::State& state, const std::string& path) {
     const auto fileBytes = static_cast<double>(std::filesystem::file_size(path));
     long laps = 0;
+    std::vector<double> loads; // milliseconds each
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         laps = LoadOnce(path);
+        loads.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (laps < 0) {
             state.SkipWithError("the session did not load");
             return;
         }
         benchmark::DoNotOptimize(laps);
     }
+    // The mean counts the rare load that the machine stalls (a shared host): the median and the
+    // slowest are given beside it.
+    std::sort(loads.begin(), loads.end());
+    state.counters["median_ms"] = loads[loads.size() / 2];
+    state.counters["slowest_ms"] = loads.back();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(fileBytes));
     state.counters["laps"] = static_cast<double>(laps);

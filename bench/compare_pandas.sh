@@ -3,7 +3,8 @@
 # same run: a generated 200 MB session recorded at 1,000 samples per second with both lap settings
 # stored, and a realistic 10-minute session at 10 samples per second. Every figure is taken with the
 # file in the page cache (each is read once before timing), and printed with its conditions:
-#   warm process   the load repeated in one process (bench_Session, Google Benchmark)
+#   warm process   the load repeated in one process (bench_Session, Google Benchmark): the median
+#                  load, with the mean and the slowest (a shared machine stalls a load now and then)
 #   fresh process  one load as the first thing a new process does (bench_Session --fresh), 5 runs
 # GB/s is 10^9 bytes a second of wall-clock time; peak RSS is the process's peak resident size.
 set -euo pipefail
@@ -27,8 +28,8 @@ for file in "$big" "$small"; do
     json="$(mktemp)"
     KORVANE_SESSION_FILE="$file" "$build/bin/bench_Session" --benchmark_format=json --benchmark_out="$json" \
         --benchmark_out_format=json >/dev/null
-    korvane_ms=$(python3 -c "import json; b=json.load(open('$json'))['benchmarks'][0]; print('%.2f' % b['real_time'])")
-    python3 -c "import json; b=json.load(open('$json'))['benchmarks'][0]; print('Korvane, warm process:  LoadSource+BuildLaps %.1f ms, %.2f GB/s, %d laps, peak RSS %.0f MB (%.3f x file)' % (b['real_time'], $bytes / b['real_time'] / 1e6, b['laps'], b['peak_rss_MB'], b['peak_rss_x_file']))"
+    korvane_ms=$(python3 -c "import json; b=json.load(open('$json'))['benchmarks'][0]; print('%.2f' % b['median_ms'])")
+    python3 -c "import json; b=json.load(open('$json'))['benchmarks'][0]; print('Korvane, warm process:  LoadSource+BuildLaps median %.1f ms, %.2f GB/s (mean %.1f ms, slowest %.1f ms of %d loads), %d laps, peak RSS %.0f MB (%.3f x file)' % (b['median_ms'], $bytes / b['median_ms'] / 1e6, b['real_time'], b['slowest_ms'], b['iterations'], b['laps'], b['peak_rss_MB'], b['peak_rss_x_file']))"
     rm -f "$json"
     fresh="$(for run in 1 2 3 4 5; do KORVANE_SESSION_FILE="$file" "$build/bin/bench_Session" --fresh; done)"
     python3 - "$fresh" <<'PY'
@@ -57,5 +58,5 @@ print('%.1f' % best)
 PY
 )
     echo "pandas.read_csv(sep=' '), same file:     $pandas_ms ms (best of 3)"
-    python3 -c "print('ratio pandas / Korvane (warm process):  %.1f x' % ($pandas_ms / $korvane_ms))"
+    python3 -c "print('ratio pandas / Korvane (warm process, median load):  %.1f x' % ($pandas_ms / $korvane_ms))"
 done
