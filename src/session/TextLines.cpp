@@ -167,20 +167,7 @@ struct TextLines::Builder::State {
 
     // The last line, which has no CR LF.
     void AddLastLine() {
-        Storage& s = *storage;
-        ReserveSteps(s.lineCount + 1);
-        if (s.lineCount % BlockLines == 0)
-            s.blockStarts.push_back(lineStart);
-        const std::size_t step = filled + 2 - lineStart;
-        if (step < LongStep) {
-            s.stepTable.Data()[s.lineCount] = static_cast<char>(step);
-        } else {
-            s.stepTable.Data()[s.lineCount] = static_cast<char>(LongStep);
-            s.longLines.push_back(LongLine{static_cast<std::uint32_t>(s.lineCount),
-                                           static_cast<std::uint32_t>(lineStart),
-                                           static_cast<std::uint32_t>(filled)});
-        }
-        ++s.lineCount;
+        AddLine(lineStart, filled + 2);
     }
 
     // Reserves the line table at about its final size from the lines of the bytes seen so far,
