@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <unistd.h>
 
 namespace {
@@ -31,7 +32,12 @@ void FileTailReader::Read(int fd, std::size_t end) {
             error_ = errno;
         if (got <= 0)
             break; // failed, or the file got shorter since its size was taken
-        tail_.Append(static_cast<std::size_t>(got));
+        try {
+            tail_.Append(static_cast<std::size_t>(got));
+        } catch (const std::exception&) {
+            error_ = ENOMEM; // no room for the line table: the load fails as on the loading thread
+            break;
+        }
         state_.store(tail_.Filled() - start, std::memory_order_release);
         state_.notify_all();
     }
