@@ -99,25 +99,7 @@ bool ChannelMap::IsFirstPlace(std::uint32_t number, std::string_view name) const
         return false;
     if (repeatsKnown_)
         return !std::binary_search(repeats_.begin(), repeats_.end(), number);
-    if (slotCount_ == 0)
-        return false;
-    // A channel has one slot: a slot of this number with the name's tag is the name's own, and
-    // only another number's slot with that tag needs its text compared.
-    const std::uint64_t hash = FoldedKey::Hash(name);
-    const std::uint64_t tag = Tag(hash);
-    const std::uint64_t mask = NumberMask();
-    for (std::size_t s = Home(hash);; s = NextSlot(s)) {
-        const std::uint64_t slot = Slot(s);
-        if (slot == 0)
-            return false;
-        if ((slot & ~mask) != tag)
-            continue;
-        const auto held = static_cast<std::uint32_t>((slot & mask) - 1);
-        if (held == number)
-            return true;
-        if (FoldedKey::Same(Name(held), name))
-            return false;
-    }
+    return Find(name) == number; // a line of many repeats: its name's slot tells
 }
 
 void ChannelMap::NoteRepeat(std::uint32_t number) {
