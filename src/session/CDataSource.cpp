@@ -82,15 +82,18 @@ CDataSource::CDataSource(ISessionEnvironment* environment) : environment_(enviro
 
 bool CDataSource::LoadMetaData(const std::filesystem::path& path, const ReadControl& control) {
     loadError_.clear();
+    loadNotice_.clear();
     loadedPath_.clear();
     // A lap settings write that was cut off in the middle is undone first, so the file is read
-    // as it was before that write.
-    if (!ProfileJournal::Recover(path)) {
-        loadError_ = "An interrupted write of the lap settings could not be undone; its journal " +
-                     ProfileJournal::JournalPath(path).string() + " is kept and the file is left as it is.";
+    // as it was before that write. Whatever else is found at the journal's path is told once and
+    // never stops the load.
+    const auto journal = ProfileJournal::Recover(path);
+    if (journal.BlocksLoad()) {
+        loadError_ = journal.message;
         MDebug::ErrorMessage("CDataSource::LoadMetaData: Error: " + loadError_);
         return false;
     }
+    loadNotice_ = journal.message;
     CDelimitedFileHandler reader;
     reader.Delimiter(" ");
     if (!reader.LoadFile(path, control))
@@ -205,13 +208,16 @@ void CDataSource::ReadLapsData(const std::filesystem::path& path) {
         // The whole value: a long session's lap times run past the usual 254 characters.
         lapTimes = settings.ReadLongSetting("Korvane", "LapTimes");
     }
-    if (auto row = NumberConversion::ToInt32(lapsStartRow))
+    const bool firstDataRow = AsciiText::SameIgnoringCase(AsciiText::TrimBlanks(lapsStartRow), FirstDataRowValue);
+    if (firstDataRow)
+        userSetLapsStartRow_ = 0;
+    else if (auto row = NumberConversion::ToInt32(lapsStartRow))
         userSetLapsStartRow_ = *row;
     if (!lapTimes.empty()) {
         lapTimes_ = SplitAtSpaces(lapTimes);
         isLapTimesSet_ = true;
     }
-    isLapsStartRowSet_ = userSetLapsStartRow_ > 0;
+    isLapsStartRowSet_ = userSetLapsStartRow_ > 0 || firstDataRow;
 }
 
 std::optional<std::string> CDataSource::ReadLoadedSetting(std::string_view key) const {

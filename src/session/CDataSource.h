@@ -45,6 +45,11 @@ public:
     const SharedText& ChannelTimestamp() const { return channelTimestamp_; }
     void ChannelTimestamp(std::string name) { channelTimestamp_ = SharedText(std::move(name)); }
 
+    // How the first data row is stored as the laps start row: 0 reads as "not set" (files of
+    // earlier versions hold it after a cancelled dialog), and earlier versions read this word as
+    // not set too, so they ask again instead of starting lap 1 elsewhere.
+    static constexpr std::string_view FirstDataRowValue = "first";
+
     // The stored laps start row, relative to the data start row; assigning marks it as set.
     std::int32_t UserSetLapsStartRow() const { return userSetLapsStartRow_; }
     void UserSetLapsStartRow(std::int32_t row) {
@@ -66,6 +71,9 @@ public:
     // here, and the caller registers the channels.
     void TimestampSetting(std::string channel) { timestampSetting_ = std::move(channel); }
     const std::string& LoadError() const { return loadError_; }
+    // What the load found worth telling beside the file (an interrupted write undone, a journal
+    // moved aside or left alone), for the status bar; empty when nothing.
+    const std::string& LoadNotice() const { return loadNotice_; }
     // The line "[Korvane]" that opens the lap settings section at the end of the file, after the
     // channel names; the number of lines when the file ends with no such section. The lines from
     // here on are never samples.
@@ -83,6 +91,7 @@ private:
     std::filesystem::path loadedPath_; // the file whose bytes allLaps_ holds
     TextLines profile_;
     std::string loadError_;
+    std::string loadNotice_;
     std::size_t lapSettingsRow_ = 0;
     std::int32_t lapsStartRow_ = 0;
     std::shared_ptr<ChannelMap> channels_ = std::make_shared<ChannelMap>();

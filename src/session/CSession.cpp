@@ -10,6 +10,7 @@
 #include "session/LapCutting.h"
 #include "session/RowFields.h"
 #include "session/StampReader.h"
+#include "session/TextShape.h"
 #include "settings/CAppSettings.h"
 
 #include <algorithm>
@@ -69,6 +70,7 @@ bool CSession::ReadSource(const std::string& timestampSetting, const ReadControl
     CDataSource source; // no environment: this may run on another thread
     source.TimestampSetting(timestampSetting);
     const bool loaded = source.LoadMetaData(sourcePath_, control);
+    loadNotice_ = source.LoadNotice();
     if (!loaded) {
         loadError_ = source.LoadError();
         return false;
@@ -139,9 +141,14 @@ std::string CSession::CheckSessionFile(const CDataSource& source) {
     std::size_t lineCount = samplesEnd;
     if (samplesEnd == all.size() && all[all.size() - 1].empty())
         --lineCount;
-    if (lineCount < MinimumLines)
-        return "The file has " + std::to_string(lineCount) + (lineCount == 1 ? " line" : " lines") +
-               "; a session needs at least " + std::to_string(MinimumLines) + ".";
+    if (lineCount < MinimumLines) {
+        const std::string lines = std::to_string(lineCount) + (lineCount == 1 ? " line" : " lines");
+        const std::string needed = "; a session needs at least " + std::to_string(MinimumLines) + ".";
+        // Text in another encoding, or with other line ends, is said to be what it is.
+        if (const std::string shape = TextShape::Unusual(all.Bytes()); !shape.empty())
+            return shape + " It reads as " + lines + needed;
+        return "The file has " + lines + needed;
+    }
     const SharedTextList& names = source.ChannelNames();
     if (names.empty())
         return "The file has no line of channel names.";
@@ -323,12 +330,25 @@ void CSession::SaveLapsStartRow(std::int32_t row) {
     userSetLapsStartRow_ = row;
     isLapsStartRowSet_ = true;
     WriteLapsStartRow();
+    RestartWholeSession();
     if (BuildLaps())
         RefreshEnvironment();
 }
 
+// Lap 0 runs from the laps start row, its time computed from there, as the next load of the file
+// makes it: the session holds the same laps before and after a reload.
+void CSession::RestartWholeSession() {
+    if (laps_.Count() == 0)
+        return;
+    const std::shared_ptr<CLap>& whole = laps_.Item(1);
+    whole->LapTime("");
+    whole->LoadLapData(whole->GetLapData(), userSetLapsStartRow_);
+}
+
 void CSession::WriteLapsStartRow() {
-    WriteLapSetting("LapsStartRow", std::to_string(std::int64_t(userSetLapsStartRow_) - dataStartRow_));
+    const std::int64_t relative = std::int64_t(userSetLapsStartRow_) - dataStartRow_;
+    WriteLapSetting("LapsStartRow", relative == 0 ? std::string(CDataSource::FirstDataRowValue)
+                                                  : std::to_string(relative));
 }
 
 void CSession::RefreshEnvironment() {

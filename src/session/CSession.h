@@ -79,6 +79,8 @@ public:
     // Why the last LoadSource refused the file, as one sentence for the user; empty after a load
     // that succeeded and after a file that could not be read at all.
     const std::string& LoadError() const { return loadError_; }
+    // What the last read found beside the file that the user should know (CDataSource::LoadNotice).
+    const std::string& LoadNotice() const { return loadNotice_; }
     // False when the lap times or the laps start row are not set; true otherwise.
     bool BuildLaps();
     void SetLapTimes(const std::string& label);
@@ -92,6 +94,7 @@ private:
     void CutLaps(); // lap 0, then laps 1 … n
     void WriteLapTimes();
     void WriteLapsStartRow();
+    void RestartWholeSession();
     void WriteLapSetting(std::string_view key, const std::string& value);
     // Why the loaded file is not a session; empty when it is one. Sets the session lines.
     std::string CheckSessionFile(const CDataSource& source);
@@ -129,6 +132,7 @@ private:
     bool isLapsStartRowSet_ = false;
     LapCollection laps_;
     std::string loadError_;
+    std::string loadNotice_;
     int saveActions_ = 0;                            // SaveAction objects alive
     std::vector<std::string> reportedWriteFailures_; // in the current outermost SaveAction
 };

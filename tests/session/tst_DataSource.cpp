@@ -203,6 +203,12 @@ private slots:
         QTest::newRow("negative row is not set")
             << QStringList{"LapsStartRow=-4"} << -4 << false << "" << false;
         QTest::newRow("word row") << QStringList{"LapsStartRow=abc"} << 0 << false << "" << false;
+        // The first data row is stored as a word that earlier versions read as not set.
+        QTest::newRow("first data row") << QStringList{"LapsStartRow=first"} << 0 << true << "" << false;
+        QTest::newRow("first data row, any letter case")
+            << QStringList{"LapsStartRow= First "} << 0 << true << "" << false;
+        QTest::newRow("a longer word is no row")
+            << QStringList{"LapsStartRow=firstly"} << 0 << false << "" << false;
         QTest::newRow("fractional row rounds to even")
             << QStringList{"LapsStartRow=12.5"} << 12 << true << "" << false;
         QTest::newRow("empty lap times") << QStringList{"LapTimes="} << 0 << false << "" << false;

@@ -178,6 +178,25 @@ private slots:
         QCOMPARE(LapSpans(*again.session), QStringLiteral("5000-19600,19700-34700"));
     }
 
+    // Lap 1 may begin at the first data row: the choice is kept, and the next load asks nothing.
+    void firstDataRowIsKept() {
+        SessionFileText file;
+        file.AddRows(400, 4000, 100);
+        Loaded loaded;
+        loaded.lapTimesDialog.answer = [] { return LapTimesList{"14.63", "15.02"}; };
+        loaded.startRowDialog.answer = [](std::int32_t, std::int32_t dataStartRow) { return dataStartRow; };
+        QVERIFY(loaded.Load(file.Text()));
+        const std::string stored = ReadBytes(loaded.Path());
+        QVERIFY(stored.ends_with("[Korvane]\r\nLapTimes=14.63 15.02 \r\nLapsStartRow=first\r\n"));
+
+        Loaded again;
+        QVERIFY(again.Load(stored));
+        QCOMPARE(again.lapTimesDialog.shown + again.startRowDialog.shown, 0);
+        QCOMPARE(again.session->UserSetLapsStartRow(), 3);
+        QCOMPARE(again.session->Laps().Item(1)->LapStartRow(), 3);
+        QCOMPARE(LapSpans(*again.session), QStringLiteral("4000-18600,18700-33700"));
+    }
+
     // Cancelling a lap dialog (or closing it) writes nothing: the file keeps every byte, the
     // session has what the file holds (row 0 and no laps when it holds nothing) and the next load
     // asks again. Copies of the bundled recordings, as the logger wrote them.
@@ -434,9 +453,31 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << "The file is empty.";
         QTest::newRow("five lines") << lines({"P", "H", "RPM Milliseconds", "9000 0", "9100 100"})
                                     << "The file has 5 lines; a session needs at least 11.";
-        QTest::newRow("LF line ends: one line")
-            << QByteArray("P\nH\nA B\n1 2\n2 3\n3 4\n4 5\n5 6\n6 7\n7 8\n8 9\n")
-            << "The file has 1 line; a session needs at least 11.";
+        // Line ends and encodings that make a session one line are named.
+        const QByteArray lfLines("P\nH\nA B\n1 2\n2 3\n3 4\n4 5\n5 6\n6 7\n7 8\n8 9\n");
+        QTest::newRow("LF line ends") << lfLines
+                                      << "The file's lines end with LF alone, not with CR LF as a session "
+                                         "file's do. It reads as 1 line; a session needs at least 11.";
+        QTest::newRow("CR line ends") << QByteArray(lfLines).replace('\n', '\r')
+                                      << "The file's lines end with CR alone, not with CR LF as a session "
+                                         "file's do. It reads as 1 line; a session needs at least 11.";
+        QTest::newRow("LF line ends but the first")
+            << QByteArray("P\r\nH\nA B\n1 2\n2 3\n3 4\n4 5\n5 6\n6 7\n7 8\n8 9\n")
+            << "Most of the file's lines end with LF alone, not with CR LF as a session file's do. It reads "
+               "as 2 lines; a session needs at least 11.";
+        const auto utf16 = [&lines](bool bigEndian) {
+            const QByteArray text = lines({"P", "H", "RPM Milliseconds", "9000 0", "9000 100", "9000 200",
+                                           "9000 300", "9000 400", "9000 500", "9000 600", "9000 700"});
+            QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+            for (const char c : text)
+                bytes += bigEndian ? QByteArray(1, '\0') + c : QByteArray(1, c) + '\0';
+            return bytes;
+        };
+        const QString utf16Refusal = "The file is UTF-16 text (it begins with a byte-order mark); a session "
+                                     "file is plain text with one byte per character, as the logger writes "
+                                     "it. It reads as 1 line; a session needs at least 11.";
+        QTest::newRow("UTF-16 little-endian") << utf16(false) << utf16Refusal;
+        QTest::newRow("UTF-16 big-endian") << utf16(true) << utf16Refusal;
         QTest::newRow("header lines only")
             << QByteArray("P\r\nH") << "The file has 2 lines; a session needs at least 11.";
         QTest::newRow("empty names line")
@@ -524,7 +565,8 @@ private slots:
         if (!set)
             QCOMPARE(loaded.startRowDialog.givenRow, 3);
         QCOMPARE(loaded.session->UserSetLapsStartRow(), row);
-        QCOMPARE(loaded.session->Laps().Item(1)->LapStartRow(), set ? row : 3);
+        // Lap 0 starts at the laps start row, whether it was stored or chosen.
+        QCOMPARE(loaded.session->Laps().Item(1)->LapStartRow(), row);
         QVERIFY(loaded.session->IsLapsStartRowSet());
     }
 
@@ -566,23 +608,12 @@ private slots:
         for (const auto& t : lapTimes.split(QLatin1Char(' ')))
             times.push_back(t.toStdString());
 
-        // Every lap: number, time, start row and rows. Lap 0 starts where the laps start row was
-        // when it was made (the first data row while the dialogs were still to come), so its time
-        // is taken over its rows from the first data row.
+        // Every lap as the session holds it: number, time, start row and rows, lap 0 included.
         auto snapshot = [](const CSession& session) {
             std::vector<std::string> laps;
             for (const auto& lap : session.Laps()) {
-                std::string time = lap->LapTime();
-                std::int32_t from = lap->LapStartRow();
-                if (lap->LapNumber() == 0) {
-                    CLap whole;
-                    whole.ChannelMapping(session.Channels());
-                    whole.LoadLapData(lap->GetLapData(), session.DataStartRow());
-                    time = whole.LapTime();
-                    from = session.DataStartRow();
-                }
-                laps.push_back("lap " + std::to_string(lap->LapNumber()) + " time " + time + " from " +
-                               std::to_string(from));
+                laps.push_back("lap " + std::to_string(lap->LapNumber()) + " time " + lap->LapTime() +
+                               " from " + std::to_string(lap->LapStartRow()));
                 const auto rows = lap->GetLapData().ToList();
                 laps.insert(laps.end(), rows.begin(), rows.end());
             }
@@ -606,6 +637,16 @@ private slots:
         QVERIFY(again.Load(stored));
         QCOMPARE(again.lapTimesDialog.shown + again.startRowDialog.shown, 0);
         QCOMPARE(snapshot(*again.session), snapshot(*first.session));
+
+        // A start row chosen later, from the panel, holds for lap 0 at once as well.
+        again.startRowDialog.answer = [startRow](std::int32_t, std::int32_t dataStartRow) {
+            return dataStartRow + startRow + 25;
+        };
+        again.session->SetLapsStartRow();
+        Loaded third;
+        QVERIFY(third.Load(ReadBytes(again.Path())));
+        QCOMPARE(third.session->Laps().Item(1)->LapStartRow(), third.session->DataStartRow() + startRow + 25);
+        QCOMPARE(snapshot(*third.session), snapshot(*again.session));
     }
 
     // A read-only file (or one that goes while a dialog is open) cannot take the lap settings: one
