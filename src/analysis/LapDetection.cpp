@@ -184,7 +184,7 @@ LapLength FindLapLength(const std::vector<double>& signal, double hz, const Opti
     // signal correlates with itself at every lag, but has no such peaks); the first one nearly as
     // strong as the strongest is the lap, later ones are its multiples.
     std::vector<std::size_t> peaks;
-    double strongest = -1.0;
+    double strongest = -std::numeric_limits<double>::infinity();
     double trough = 1.0;
     for (std::size_t lag = 2; lag <= last && lag + 1 <= repeat.size(); ++lag) {
         trough = std::min(trough, at(lag - 1));
@@ -198,8 +198,11 @@ LapLength FindLapLength(const std::vector<double>& signal, double hz, const Opti
         found.reason = "No lap pattern repeats in the signal.";
         return found;
     }
+    // Where even the strongest correlates below zero (about one lap with a speed ramp), 0.8 of it lies
+    // above every peak: the strongest alone stands.
+    const double nearlyStrongest = strongest > 0.0 ? 0.8 * strongest : strongest;
     const std::size_t chosen = *std::find_if(peaks.begin(), peaks.end(),
-                                             [&](std::size_t lag) { return at(lag) >= 0.8 * strongest; });
+                                             [&](std::size_t lag) { return at(lag) >= nearlyStrongest; });
     found.repeat = at(chosen);
     const double chosenSeconds = static_cast<double>(chosen * factor) / hz;
     if (found.repeat < options.minRepeat) {

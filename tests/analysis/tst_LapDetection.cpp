@@ -170,6 +170,18 @@ private slots:
         Wave(120.0, waveValues, waveStamps);
         QTest::newRow("start row past the end")
             << waveValues << waveStamps << 5000 << "The laps start row lies past the end of the recording.";
+        // About one lap with a speed ramp: every repeat within the lap times allowed correlates below
+        // zero, and the strongest of them is taken for the lap.
+        std::vector<double> ramp;
+        std::vector<double> rampStamps;
+        for (int i = 1; i <= 314; ++i) {
+            const double t = 0.1 * i;
+            rampStamps.push_back(100.0 * i);
+            ramp.push_back(40.0 + t + 15.0 * std::sin(2.0 * std::numbers::pi * t / 30.0) +
+                           10.0 * std::sin(2.0 * std::numbers::pi * t / 6.0));
+        }
+        QTest::newRow("one lap with a speed ramp")
+            << ramp << rampStamps << 0 << "No lap pattern repeats clearly enough: the best repeat";
         QTest::newRow("sizes differ") << std::vector<double>{1, 2, 3} << std::vector<double>{0, 100} << -1
                                       << "The channel has 3 values but 2 time stamps.";
         QTest::newRow("no number") << std::vector<double>(3, std::nan("")) << std::vector<double>{0, 100, 200}
