@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-svg-dev libqcustomplot-dev libgl-dev
     xvfb xauth
     libbenchmark-dev
+    libxxhash-dev
     desktop-file-utils appstream dpkg-dev lintian
 )
 if [ "${KORVANE_WITH_BENCH_TOOLS:-0}" = 1 ]; then

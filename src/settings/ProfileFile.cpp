@@ -124,7 +124,7 @@ void Rewrite(const fs::path& target, int fd, const struct stat& status, const Ch
     const std::uint64_t tailLength = oldSize - change.begin;
     int whyNot = 0;
     auto journal = ProfileJournal::Journal::Begin(target, fd, change.begin, oldSize, change.insert,
-                                                  change.end, status.st_mode, whyNot);
+                                                  change.end, tailLength <= InMemoryTail, whyNot);
     if (!journal && tailLength > UnjournaledTail)
         throw Failure("cannot make a journal beside it (" + ErrorText(whyNot) +
                       "), and without one a change this far from its end is not safe");
@@ -203,11 +203,6 @@ void RemoveStaleTemporaries(const fs::path& target) {
     ::closedir(folder);
 }
 
-bool JournalPresent(const fs::path& file) {
-    struct stat status {};
-    return ::lstat(ProfileJournal::JournalPath(file).c_str(), &status) == 0;
-}
-
 void WriteUnchecked(const fs::path& file, std::string_view section, std::string_view key,
                     std::optional<std::string_view> value) {
     const fs::path target = ResolveLinks(file);
@@ -238,8 +233,8 @@ void WriteUnchecked(const fs::path& file, std::string_view section, std::string_
     const int fd = opened.fd.Get();
 
     Lock(fd, !readOnly);
-    if (readOnly ? JournalPresent(file) : !ProfileJournal::RecoverOpen(target, fd))
-        throw Failure(readOnly ? *readOnly : "an interrupted write could not be undone");
+    if (const auto found = ProfileJournal::RecoverOpen(target, fd, !readOnly); found.BlocksWrites())
+        throw Failure(readOnly ? *readOnly : found.message);
     RemoveStaleTemporaries(target);
 
     struct stat status {};
@@ -262,32 +257,26 @@ void WriteUnchecked(const fs::path& file, std::string_view section, std::string_
 std::optional<std::string> Read(const std::filesystem::path& file, std::string_view section,
                                 std::string_view key) {
     try {
-        for (bool recovered = false;; recovered = true) {
-            Opened opened = OpenRegular(file, O_RDONLY);
-            if (!opened.fd.Valid()) {
-                if (opened.notRegular)
-                    throw ProfileReadError(file, "it is not a regular file");
-                if (opened.error == ENOENT || opened.error == ENOTDIR)
-                    return std::nullopt;
-                throw ProfileReadError(file, ErrorText(opened.error));
-            }
-            Lock(opened.fd.Get(), false);
-            // A journal while no writer holds the lock is what a killed write left: undo it first.
-            if (!recovered && JournalPresent(file)) {
-                opened.fd.Reset();
-                if (!ProfileJournal::Recover(file))
-                    throw ProfileReadError(file, "an interrupted write could not be undone");
-                continue;
-            }
-            struct stat status {};
-            if (::fstat(opened.fd.Get(), &status) != 0)
-                throw ProfileReadError(file, ErrorText(errno));
-            const auto found =
-                Find(opened.fd.Get(), static_cast<std::uint64_t>(status.st_size), section, key);
-            if (!found.keyFound)
+        // A journal that a killed write left is undone first; anything else at its path is left
+        // alone, and the file is read as it is.
+        if (const auto found = ProfileJournal::Recover(file); found.BlocksLoad())
+            throw ProfileReadError(file, found.message);
+        Opened opened = OpenRegular(file, O_RDONLY);
+        if (!opened.fd.Valid()) {
+            if (opened.notRegular)
+                throw ProfileReadError(file, "it is not a regular file");
+            if (opened.error == ENOENT || opened.error == ENOTDIR)
                 return std::nullopt;
-            return Unquote(found.keyValue);
+            throw ProfileReadError(file, ErrorText(opened.error));
         }
+        Lock(opened.fd.Get(), false);
+        struct stat status {};
+        if (::fstat(opened.fd.Get(), &status) != 0)
+            throw ProfileReadError(file, ErrorText(errno));
+        const auto found = Find(opened.fd.Get(), static_cast<std::uint64_t>(status.st_size), section, key);
+        if (!found.keyFound)
+            return std::nullopt;
+        return Unquote(found.keyValue);
     } catch (const Failure& failure) {
         throw ProfileReadError(file, failure.what());
     }

@@ -1,9 +1,14 @@
 #include "settings/ProfileJournal.h"
 
+#include "settings/ProfileHash.h"
+#include "settings/ProfileJournalFormat.h"
+#include "settings/ProfileWriteStates.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -13,115 +18,33 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace ProfileIo;
+using ProfileJournalFormat::Header;
+using ProfileJournalFormat::HeaderSize;
+using Found = Outcome::Found;
 
-constexpr std::array<char, 8> Magic = {'K', 'V', 'J', 'R', 'N', 'L', '0', '2'};
-constexpr std::size_t HeaderSize = 80;
-constexpr std::size_t ChecksummedHeader = 72;
-constexpr std::uint64_t MaxContext = 4096;
 constexpr std::size_t ChunkSize = std::size_t(1) << 20;
+constexpr std::size_t NameMax = 255; // the longest file name Linux file systems take
+// What moving a journal aside appends to its name: ".orphaned-YYYYMMDD-HHMMSS-NN".
+constexpr std::size_t OrphanSuffix = 28;
 
-struct Header {
-    std::uint64_t offset = 0;
-    std::uint64_t oldSize = 0;
-    std::uint64_t tailLength = 0;
-    std::uint32_t contextLength = 0;
-    std::uint64_t contextChecksum = 0;
-    std::uint64_t tailChecksum = 0;
-    std::uint64_t newSize = 0;
-    std::uint64_t newTailChecksum = 0;
-};
-
-void Put(char* at, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        at[i] = static_cast<char>((value >> (8 * i)) & 0xff);
-}
-
-std::uint64_t Get(const char* at, int bytes) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= std::uint64_t(static_cast<unsigned char>(at[i])) << (8 * i);
-    return value;
-}
-
-std::array<char, HeaderSize> Encode(const Header& header) {
-    std::array<char, HeaderSize> bytes{};
-    std::copy(Magic.begin(), Magic.end(), bytes.begin());
-    Put(&bytes[8], header.offset, 8);
-    Put(&bytes[16], header.oldSize, 8);
-    Put(&bytes[24], header.tailLength, 8);
-    Put(&bytes[32], header.contextLength, 4);
-    Put(&bytes[40], header.contextChecksum, 8);
-    Put(&bytes[48], header.tailChecksum, 8);
-    Put(&bytes[56], header.newSize, 8);
-    Put(&bytes[64], header.newTailChecksum, 8);
-    Put(&bytes[72], Checksum(std::string_view(bytes.data(), ChecksummedHeader)), 8);
-    return bytes;
-}
-
-std::optional<Header> Decode(const std::array<char, HeaderSize>& bytes) {
-    if (!std::equal(Magic.begin(), Magic.end(), bytes.begin()) || Get(&bytes[36], 4) != 0 ||
-        Get(&bytes[72], 8) != Checksum(std::string_view(bytes.data(), ChecksummedHeader)))
-        return std::nullopt;
-    Header header;
-    header.offset = Get(&bytes[8], 8);
-    header.oldSize = Get(&bytes[16], 8);
-    header.tailLength = Get(&bytes[24], 8);
-    header.contextLength = static_cast<std::uint32_t>(Get(&bytes[32], 4));
-    header.contextChecksum = Get(&bytes[40], 8);
-    header.tailChecksum = Get(&bytes[48], 8);
-    header.newSize = Get(&bytes[56], 8);
-    header.newTailChecksum = Get(&bytes[64], 8);
-    if (header.offset > header.oldSize || header.newSize < header.offset ||
-        header.tailLength != header.oldSize - header.offset ||
-        header.contextLength > std::min(MaxContext, header.offset))
-        return std::nullopt;
-    return header;
-}
-
-// The checksum of the `length` bytes of the file just before `offset`.
-std::uint64_t ContextChecksum(int fd, std::uint64_t offset, std::uint32_t length) {
-    std::string context(length, '\0');
-    ReadExactly(fd, context.data(), length, offset - length);
-    return Checksum(context);
-}
-
-// The checksum of `length` bytes of `fd` from `offset`, read in chunks.
-std::uint64_t ChecksumOf(int fd, std::uint64_t offset, std::uint64_t length) {
+// The hash of `length` bytes of `fd` from `offset`, read in chunks.
+ProfileDigest HashOf(int fd, std::uint64_t offset, std::uint64_t length, ProfileHash& hash) {
     std::string chunk(static_cast<std::size_t>(std::min<std::uint64_t>(ChunkSize, length)), '\0');
-    std::uint64_t checksum = ChecksumSeed;
     for (std::uint64_t done = 0; done < length;) {
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), length - done));
         ReadExactly(fd, chunk.data(), count, offset + done);
-        checksum = Checksum(std::string_view(chunk.data(), count), checksum);
+        hash.Add(std::string_view(chunk.data(), count));
         done += count;
     }
-    return checksum;
+    return hash.Digest();
 }
 
-// The header of a complete journal made for this file's bytes; std::nullopt for a journal that a
-// kill cut short (or one made for other bytes), which must not be applied.
-std::optional<Header> CompleteHeader(int journal, int fd) {
-    struct stat journalStatus {};
-    struct stat fileStatus {};
-    if (::fstat(journal, &journalStatus) != 0 || ::fstat(fd, &fileStatus) != 0)
-        throw Failure(ErrorText(errno));
-    std::array<char, HeaderSize> bytes{};
-    if (static_cast<std::uint64_t>(journalStatus.st_size) < HeaderSize ||
-        ReadAt(journal, bytes.data(), HeaderSize, 0) != HeaderSize)
-        return std::nullopt;
-    const auto header = Decode(bytes);
-    if (!header || static_cast<std::uint64_t>(journalStatus.st_size) != HeaderSize + header->tailLength)
-        return std::nullopt;
-    if (ChecksumOf(journal, HeaderSize, header->tailLength) != header->tailChecksum)
-        return std::nullopt;
-    // An interrupted write never cuts the file shorter than the offset, nor touches the bytes before it.
-    if (static_cast<std::uint64_t>(fileStatus.st_size) < header->offset ||
-        ContextChecksum(fd, header->offset, header->contextLength) != header->contextChecksum)
-        return std::nullopt;
-    return header;
+ProfileDigest HashOf(int fd, std::uint64_t offset, std::uint64_t length) {
+    ProfileHash hash;
+    return HashOf(fd, offset, length, hash);
 }
 
-// Copies the saved tail back into the file and cuts the file to its old size.
+// Copies the saved tail back into the file, cuts the file to its old size and syncs it.
 void Apply(int journal, std::uint64_t offset, std::uint64_t oldSize, int fd) {
     std::string chunk(static_cast<std::size_t>(std::min<std::uint64_t>(ChunkSize, oldSize - offset)), '\0');
     for (std::uint64_t done = 0; done < oldSize - offset;) {
@@ -135,7 +58,9 @@ void Apply(int journal, std::uint64_t offset, std::uint64_t oldSize, int fd) {
     SyncData(fd);
 }
 
-// Removes the journal; where the folder refuses that, empties it, which makes it incomplete.
+// Removes the journal; where the folder refuses that, empties it, which leaves it unfilled. The
+// removal is not synced: the file was synced first, and a journal that a crash brings back finds
+// the file complete and is removed again.
 void Remove(const fs::path& path, int journal) {
     if (::unlink(path.c_str()) != 0) {
         const int error = errno;
@@ -144,76 +69,230 @@ void Remove(const fs::path& path, int journal) {
     }
 }
 
-// Whether the file holds what the write was making: it completed, and only the journal's
-// removal was lost.
-bool Completed(const Header& header, int fd) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0)
-        throw Failure(ErrorText(errno));
-    return static_cast<std::uint64_t>(status.st_size) == header.newSize &&
-           ChecksumOf(fd, header.offset, header.newSize - header.offset) == header.newTailChecksum;
+std::string Quoted(const fs::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+// Why something at the journal path is not a journal to trust; empty when it is one.
+std::string Distrust(const struct stat& journal, const struct stat& file) {
+    if (S_ISLNK(journal.st_mode))
+        return "it is a symbolic link";
+    if (S_ISDIR(journal.st_mode))
+        return "it is a folder";
+    if (!S_ISREG(journal.st_mode))
+        return "it is not a regular file";
+    if (journal.st_nlink != 1)
+        return "it has " + std::to_string(journal.st_nlink) + " links";
+    if (journal.st_uid != file.st_uid)
+        return "it belongs to another user than the session file";
+    if ((journal.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "other users may write it";
+    return {};
+}
+
+Outcome LeftAlone(const fs::path& path, const std::string& why) {
+    return {Found::LeftAlone, Quoted(path) + " is not a journal of this program that can be trusted (" + why +
+                                  "): it is left alone, and the lap settings are not written into this "
+                                  "session while it is there."};
+}
+
+std::string TimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Moves a journal that does not belong to the file as it is aside, under a name that no other
+// file has; it is never deleted.
+Outcome Orphan(const fs::path& path, const std::string& why) {
+    const std::string stamp = TimeStamp();
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        fs::path aside = path;
+        aside += ".orphaned-" + stamp + (attempt > 1 ? "-" + std::to_string(attempt) : std::string());
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            SyncFolder(FolderOf(path));
+            return {Found::Orphaned, "The journal " + Quoted(path) +
+                                         " does not belong to the session file as it is now (" + why +
+                                         "): it was moved aside to " + Quoted(aside) +
+                                         ", and the file is left as it is."};
+        }
+        if (errno != EEXIST)
+            return LeftAlone(path, why + "; it cannot be moved aside: " + ErrorText(errno));
+    }
+    return LeftAlone(path, why + "; no free name to move it aside to");
+}
+
+// The journal's tail, and the file's bytes, from the write's offset on.
+ProfileWriteStates::Source Reader(int fd, std::uint64_t from) {
+    return [fd, from](std::uint64_t at, char* into, std::size_t count) {
+        ReadExactly(fd, into, count, from + at);
+    };
+}
+
+// Judges a journal that passed the ownership checks, and applies it where it belongs.
+Outcome Judge(const fs::path& path, int journal, const struct stat& journalStatus, int fd,
+              const struct stat& fileStatus, bool writable) {
+    std::array<char, HeaderSize> bytes{};
+    const std::size_t got = ReadAt(journal, bytes.data(), bytes.size(), 0);
+    Header header;
+    switch (ProfileJournalFormat::Decode(bytes.data(), got, header)) {
+    case ProfileJournalFormat::Verdict::Unfilled:
+        // A kill stopped its making before the file was touched.
+        Remove(path, journal);
+        return {Found::Unfilled, {}};
+    case ProfileJournalFormat::Verdict::Foreign:
+        return Orphan(path, "it is no journal this version of the program wrote, or it is damaged");
+    case ProfileJournalFormat::Verdict::Whole:
+        break;
+    }
+    // Everything that needs no more than the header comes first: a journal that claims more than
+    // this file can need is refused before its body is read.
+    const auto fileSize = static_cast<std::uint64_t>(fileStatus.st_size);
+    if (header.device != static_cast<std::uint64_t>(fileStatus.st_dev) ||
+        header.inode != static_cast<std::uint64_t>(fileStatus.st_ino))
+        return Orphan(path, "it was made for another file");
+    if (static_cast<std::uint64_t>(journalStatus.st_size) != header.JournalSize())
+        return Orphan(path, "its length does not match its header");
+    if (fileSize < std::min(header.oldSize, header.newSize) ||
+        fileSize > std::max(header.oldSize, header.newSize))
+        return Orphan(path, "the file's size is not one the interrupted write can have left");
+    if (HashOf(journal, HeaderSize, header.OldTailLength() + header.insertLength) != header.body)
+        return Orphan(path, "it is damaged");
+    if (HashOf(fd, 0, header.offset) != header.prefix)
+        return Orphan(path, "the file's bytes before the write's place were changed since");
+    std::string insert(static_cast<std::size_t>(header.insertLength), '\0');
+    ReadExactly(journal, insert.data(), insert.size(), HeaderSize + header.OldTailLength());
+    const ProfileWriteStates::Write write{
+        header.offset, header.OldTailLength(), header.keptFrom - header.offset,
+        insert,        header.granularity,     Reader(journal, HeaderSize)};
+    switch (ProfileWriteStates::Judge(write, fileSize - header.offset, Reader(fd, header.offset))) {
+    case ProfileWriteStates::State::Unreachable:
+        return Orphan(path, "the file was changed after the write was interrupted");
+    case ProfileWriteStates::State::Completed:
+        // Only the journal's removal was lost; the file may not have reached the disk yet.
+        SyncData(fd);
+        Remove(path, journal);
+        return {Found::Completed, {}};
+    case ProfileWriteStates::State::Interrupted:
+        break;
+    }
+    if (!writable)
+        return {Found::Failed, "An interrupted write of the lap settings cannot be undone, because the file "
+                               "cannot be written; its journal " +
+                                   Quoted(path) + " is kept and the file is left as it is."};
+    Apply(journal, header.offset, header.oldSize, fd);
+    Remove(path, journal);
+    return {Found::Restored,
+            "An interrupted write of the lap settings was undone from its journal " + Quoted(path) + "."};
 }
 
 } // namespace
 
 fs::path JournalPath(const fs::path& file) {
     const fs::path target = ResolveLinks(file);
-    std::string name = ".";
-    name.append(target.filename().string()).append(".journal");
-    return target.parent_path() / name;
+    const std::string name = target.filename().string();
+    std::string journal = ".";
+    if (1 + name.size() + 8 + OrphanSuffix <= NameMax) {
+        journal.append(name);
+    } else {
+        const ProfileDigest digest = ProfileHash::Of(name);
+        char hex[33];
+        std::snprintf(hex, sizeof(hex), "%016llx%016llx", static_cast<unsigned long long>(digest.high),
+                      static_cast<unsigned long long>(digest.low));
+        journal.append(hex);
+    }
+    journal.append(".journal");
+    return target.parent_path() / journal;
 }
 
-bool RecoverOpen(const fs::path& file, int fd) {
+Outcome RecoverOpen(const fs::path& file, int fd, bool writable) {
     const fs::path path = JournalPath(file);
-    FileDescriptor journal(OpenNoInterrupt(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK));
-    if (!journal.Valid() && errno == EACCES)
-        journal = FileDescriptor(OpenNoInterrupt(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK));
-    if (!journal.Valid())
-        // None there; or a link or other thing that no write of ours made.
-        return errno == ENOENT || errno == ELOOP || errno == ENXIO || errno == EISDIR;
     try {
-        struct stat status {};
-        if (::fstat(journal.Get(), &status) != 0)
-            return false;
-        if (!S_ISREG(status.st_mode))
-            return true;
-        if (const auto header = CompleteHeader(journal.Get(), fd); header && !Completed(*header, fd))
-            Apply(journal.Get(), header->offset, header->oldSize, fd);
-        Remove(path, journal.Get());
-        return true;
-    } catch (const Failure&) {
-        return false;
+        struct stat fileStatus {};
+        struct stat seen {};
+        if (::fstat(fd, &fileStatus) != 0)
+            throw Failure(ErrorText(errno));
+        if (::lstat(path.c_str(), &seen) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR || errno == EACCES)
+                return {};
+            throw Failure(ErrorText(errno));
+        }
+        // Nothing is opened that could not be ours: no link, device, FIFO or folder.
+        if (std::string why = Distrust(seen, fileStatus); !why.empty())
+            return LeftAlone(path, why);
+        FileDescriptor journal(OpenNoInterrupt(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        if (!journal.Valid() && errno == EACCES)
+            journal =
+                FileDescriptor(OpenNoInterrupt(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        if (!journal.Valid()) {
+            if (errno == ENOENT)
+                return {};
+            return LeftAlone(path, "it cannot be opened: " + ErrorText(errno));
+        }
+        struct stat journalStatus {};
+        if (::fstat(journal.Get(), &journalStatus) != 0)
+            throw Failure(ErrorText(errno));
+        if (journalStatus.st_dev != seen.st_dev || journalStatus.st_ino != seen.st_ino)
+            return LeftAlone(path, "it was replaced while it was being looked at");
+        if (std::string why = Distrust(journalStatus, fileStatus); !why.empty())
+            return LeftAlone(path, why);
+        return Judge(path, journal.Get(), journalStatus, fd, fileStatus, writable);
+    } catch (const Failure& failure) {
+        return {Found::Failed, "An interrupted write of the lap settings could not be undone (" +
+                                   std::string(failure.what()) + "); its journal " + Quoted(path) +
+                                   " is kept and the file is left as it is."};
     }
 }
 
-bool Recover(const fs::path& file) {
+Outcome Recover(const fs::path& file) {
     const fs::path target = ResolveLinks(file);
     struct stat status {};
+    // No journal, or a folder that cannot be looked into: then the file's own open says why.
     if (::lstat(JournalPath(target).c_str(), &status) != 0)
-        return errno == ENOENT || errno == ENOTDIR;
+        return {};
+    bool writable = true;
     Opened opened = OpenRegular(target, O_RDWR);
-    if (!opened.fd.Valid()) {
-        if (opened.error != ENOENT)
-            return opened.notRegular; // not a file our writes touch
-        // The file is gone: its journal has nothing left to restore.
-        try {
-            Remove(JournalPath(target), -1);
-            return true;
-        } catch (const Failure&) {
-            return false;
-        }
+    if (!opened.fd.Valid() && (opened.error == EACCES || opened.error == EPERM || opened.error == EROFS ||
+                               opened.error == ETXTBSY)) {
+        writable = false;
+        opened = OpenRegular(target, O_RDONLY);
     }
+    if (!opened.fd.Valid())
+        return {}; // no file to restore: its read or write says why
     try {
         Lock(opened.fd.Get(), true);
-    } catch (const Failure&) {
-        return false;
+    } catch (const Failure& failure) {
+        return {Found::Failed, "An interrupted write of the lap settings could not be undone (" +
+                                   std::string(failure.what()) + "); its journal " +
+                                   Quoted(JournalPath(target)) + " is kept and the file is left as it is."};
     }
-    return RecoverOpen(target, opened.fd.Get());
+    return RecoverOpen(target, opened.fd.Get(), writable);
 }
 
 std::optional<Journal> Journal::Begin(const fs::path& file, int fd, std::uint64_t offset,
                                       std::uint64_t oldSize, std::string_view insert, std::uint64_t keptFrom,
-                                      mode_t fileMode, int& whyNot) {
+                                      bool oneWrite, int& whyNot) {
+    Header header;
+    header.offset = offset;
+    header.keptFrom = keptFrom;
+    header.oldSize = oldSize;
+    header.insertLength = insert.size();
+    header.newSize = offset + insert.size() + (oldSize - keptFrom);
+    header.granularity = oneWrite ? 512 : 1;
+    if (header.insertLength > ProfileJournalFormat::MaxChange ||
+        std::max(oldSize, header.newSize) - std::min(oldSize, header.newSize) >
+            ProfileJournalFormat::MaxChange)
+        throw Failure("a change of more than " + std::to_string(ProfileJournalFormat::MaxChange >> 20) +
+                      " MB cannot be written safely");
+    struct stat fileStatus {};
+    if (::fstat(fd, &fileStatus) != 0)
+        throw Failure(ErrorText(errno));
+    header.device = static_cast<std::uint64_t>(fileStatus.st_dev);
+    header.inode = static_cast<std::uint64_t>(fileStatus.st_ino);
+
     Journal journal;
     journal.path_ = JournalPath(file);
     journal.offset_ = offset;
@@ -222,48 +301,35 @@ std::optional<Journal> Journal::Begin(const fs::path& file, int fd, std::uint64_
         OpenNoInterrupt(journal.path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR));
     if (!journal.fd_.Valid()) {
         whyNot = errno;
-        if (whyNot == EACCES || whyNot == EPERM || whyNot == EROFS || whyNot == EEXIST ||
-            whyNot == ENAMETOOLONG)
+        if (whyNot == EACCES || whyNot == EPERM || whyNot == EROFS)
             return std::nullopt;
-        throw Failure("cannot make its journal " + journal.path_.string() + ": " + ErrorText(whyNot));
+        throw Failure("cannot make its journal " + Quoted(journal.path_) + ": " + ErrorText(whyNot));
     }
     try {
-        // Whoever may write the file may have to restore it from the journal.
-        if (::fchmod(journal.fd_.Get(), (fileMode & 0666) | S_IRUSR | S_IWUSR) != 0)
-            throw Failure(ErrorText(errno));
-        Header header;
-        header.offset = offset;
-        header.oldSize = oldSize;
-        header.tailLength = oldSize - offset;
-        header.contextLength = static_cast<std::uint32_t>(std::min(MaxContext, offset));
-        header.contextChecksum = ContextChecksum(fd, offset, header.contextLength);
-        header.newSize = offset + insert.size() + (oldSize - keptFrom);
-        header.tailChecksum = ChecksumSeed;
-        header.newTailChecksum = Checksum(insert);
-        std::string chunk(static_cast<std::size_t>(std::min<std::uint64_t>(ChunkSize, header.tailLength)),
-                          '\0');
-        for (std::uint64_t done = 0; done < header.tailLength;) {
-            const auto count =
-                static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), header.tailLength - done));
+        // The body first, the header last: a journal whose making is stopped has no header.
+        ProfileHash body;
+        std::string chunk(
+            static_cast<std::size_t>(std::min<std::uint64_t>(ChunkSize, header.OldTailLength())), '\0');
+        for (std::uint64_t done = 0; done < header.OldTailLength();) {
+            const auto count = static_cast<std::size_t>(
+                std::min<std::uint64_t>(chunk.size(), header.OldTailLength() - done));
             ReadExactly(fd, chunk.data(), count, offset + done);
             const std::string_view bytes(chunk.data(), count);
-            header.tailChecksum = Checksum(bytes, header.tailChecksum);
-            // The old bytes that the write keeps, moved behind the inserted ones.
-            const std::uint64_t at = offset + done;
-            if (at + count > keptFrom)
-                header.newTailChecksum =
-                    Checksum(bytes.substr(static_cast<std::size_t>(std::max(at, keptFrom) - at)),
-                             header.newTailChecksum);
+            body.Add(bytes);
             WriteAt(journal.fd_.Get(), bytes, HeaderSize + done);
             done += count;
         }
-        const auto headerBytes = Encode(header);
+        body.Add(insert);
+        WriteAt(journal.fd_.Get(), insert, HeaderSize + header.OldTailLength());
+        header.body = body.Digest();
+        header.prefix = HashOf(fd, 0, offset);
+        const auto headerBytes = ProfileJournalFormat::Encode(header);
         WriteAt(journal.fd_.Get(), std::string_view(headerBytes.data(), headerBytes.size()), 0);
         SyncData(journal.fd_.Get());
         SyncFolder(FolderOf(journal.path_));
     } catch (const Failure& failure) {
         ::unlink(journal.path_.c_str());
-        throw Failure("cannot make its journal " + journal.path_.string() + ": " + failure.what());
+        throw Failure("cannot make its journal " + Quoted(journal.path_) + ": " + failure.what());
     }
     return journal;
 }
