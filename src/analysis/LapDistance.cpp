@@ -43,19 +43,29 @@ Trace Integrate(std::span<const double> speed, std::span<const double> stampsMs,
     trace.metres.resize(speed.size());
     double metres = 0.0;
     double lastSpeed = 0.0;
-    double lastStamp = std::numeric_limits<double>::quiet_NaN();
+    double lastStamp = 0.0; // the lap's start
+    bool first = true;
     for (std::size_t i = 0; i < speed.size(); ++i) {
         trace.metres[i] = metres;
         if (!std::isfinite(stampsMs[i]))
             continue;
         const double value = std::isfinite(speed[i]) ? std::max(speed[i], 0.0) : lastSpeed;
-        const double step = stampsMs[i] - lastStamp; // NaN at the first stamp
+        if (first)
+            lastSpeed = value; // from the lap's start to its first sample
+        first = false;
+        const double step = stampsMs[i] - lastStamp;
         if (step > 0.0)
             metres += (lastSpeed + value) * step * scale;
         trace.metres[i] = metres;
         lastSpeed = value;
         lastStamp = stampsMs[i];
     }
+    if (!std::isfinite(metres)) {
+        trace.metres.clear();
+        trace.error = "The lap's speeds or time stamps are too large to add up to a distance.";
+        return trace;
+    }
+    trace.lastMetresPerSecond = lastSpeed * MetresPerSecond(unit);
     return trace;
 }
 

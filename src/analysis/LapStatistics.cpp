@@ -72,8 +72,7 @@ ChannelFigures Figures(std::span<const double> values) {
 bool HasTrace(const LapInput& lap) {
     if (lap.metres.size() != lap.seconds.size() || lap.metres.size() < 2)
         return false;
-    const double total = lap.metres.back() - lap.metres.front();
-    if (!(total > 0.0) || !std::isfinite(total))
+    if (!(lap.metres.front() >= 0.0) || !(lap.metres.back() > 0.0) || !std::isfinite(lap.metres.back()))
         return false;
     for (std::size_t i = 0; i < lap.metres.size(); ++i)
         if (!std::isfinite(lap.metres[i]) || !std::isfinite(lap.seconds[i]) ||
@@ -90,13 +89,12 @@ std::vector<double> SectorTimes(const LapInput& lap, int sectors, SectorBasis ba
         for (std::size_t k = 0; k < count; ++k)
             ends[k] = lap.lapTime * static_cast<double>(k + 1) / static_cast<double>(count);
     } else {
+        // The trace starts at 0 m at the lap's start, as the seconds do.
         const TimeDelta::Lap trace{lap.metres, lap.seconds};
-        const double start = lap.metres.front();
-        const double total = lap.metres.back() - start;
-        for (std::size_t k = 0; k + 1 < count; ++k) {
-            const double at = start + total * static_cast<double>(k + 1) / static_cast<double>(count);
-            ends[k] = TimeDelta::TimeAtDistance(trace, at) - lap.seconds.front();
-        }
+        const double total = lap.metres.back();
+        for (std::size_t k = 0; k + 1 < count; ++k)
+            ends[k] = TimeDelta::TimeAtDistance(trace, total * static_cast<double>(k + 1) /
+                                                           static_cast<double>(count));
         ends[count - 1] = lap.lapTime;
     }
     std::vector<double> times(count);

@@ -26,12 +26,14 @@ Distance DistanceOf(const CLap& lap, const std::string& speedChannel, LapDistanc
     }
     distance.seconds = seconds;
     distance.metres = std::make_shared<const std::vector<double>>(std::move(trace.metres));
+    distance.lastMetresPerSecond = trace.lastMetresPerSecond;
     return distance;
 }
 
 std::shared_ptr<const std::vector<double>> DistanceAt(const CLap& lap, const Distance& distance,
                                                       std::string_view channel) {
-    if (!distance.metres || distance.metres->empty())
+    if (!distance.metres || !distance.seconds || distance.metres->empty() ||
+        distance.metres->size() != distance.seconds->size())
         return nullptr;
     const auto times = lap.GetChannelTimes(channel);
     if (!times)
@@ -46,10 +48,11 @@ std::shared_ptr<const std::vector<double>> DistanceAt(const CLap& lap, const Dis
     for (const double time : *times) {
         while (i < at.size() && at[i] < time)
             ++i;
-        if (i == 0)
-            keys->push_back(metres.front());
+        if (i == 0) // from the lap's start (0 s, 0 m) to the first speed sample
+            keys->push_back(at.front() > 0.0 ? metres.front() * std::clamp(time / at.front(), 0.0, 1.0)
+                                             : metres.front());
         else if (i == at.size())
-            keys->push_back(metres.back());
+            keys->push_back(metres.back() + distance.lastMetresPerSecond * (time - at.back()));
         else {
             const double span = at[i] - at[i - 1];
             const double share = span > 0.0 ? (time - at[i - 1]) / span : 1.0;
@@ -60,7 +63,7 @@ std::shared_ptr<const std::vector<double>> DistanceAt(const CLap& lap, const Dis
 }
 
 std::shared_ptr<const std::vector<double>> DeltaSeconds(const Distance& reference, const Distance& lap) {
-    if (!reference.metres || !lap.metres)
+    if (!reference.metres || !reference.seconds || !lap.metres || !lap.seconds)
         return nullptr;
     TimeDelta::Result result =
         TimeDelta::Compute({*reference.metres, *reference.seconds}, {*lap.metres, *lap.seconds});

@@ -15,17 +15,20 @@ class CLap;
 namespace LapTraces {
 
 struct Distance {
-    // Seconds since the lap began and metres, one per speed sample; none when `error` is set.
+    // Seconds since the lap began and metres from 0 m there, one per speed sample; none when `error`
+    // is set.
     std::shared_ptr<const std::vector<double>> seconds;
     std::shared_ptr<const std::vector<double>> metres;
-    std::string error; // why the lap has no distance, one sentence for the user
+    double lastMetresPerSecond = 0.0; // the speed at the last sample, carried on to the lap's end
+    std::string error;                // why the lap has no distance, one sentence for the user
 };
 
-// Integrated from the speed channel over the lap's own time stamps.
+// Integrated from the speed channel over the lap's own time stamps, from the lap's start.
 Distance DistanceOf(const CLap& lap, const std::string& speedChannel, LapDistance::SpeedUnit unit);
 
 // The distance at each of the channel's values (as CLap::GetChannelValues gives them): the trace
-// at the value's time, linear between speed samples, held at its ends.
+// at the value's time, linear between speed samples and from 0 m at the lap's start to its first
+// one, and after the last one on at the speed there.
 std::shared_ptr<const std::vector<double>> DistanceAt(const CLap& lap, const Distance& distance,
                                                       std::string_view channel);
 

@@ -26,6 +26,8 @@ std::string CheckLap(const Lap& lap, const char* which, bool asReference) {
             return std::string("The ") + which + "'s distance goes back at sample " + std::to_string(i + 1) +
                    ".";
     }
+    if (lap.metres.front() < 0.0)
+        return std::string("The ") + which + "'s distance starts below 0 m.";
     return {};
 }
 
@@ -33,8 +35,15 @@ std::string CheckLap(const Lap& lap, const char* which, bool asReference) {
 // sample of a lap, which is usually the answer again or the next one), and becomes the answer.
 double TimeAt(const Lap& reference, double metres, std::size_t& guess) {
     const auto& distance = reference.metres;
-    if (distance.empty() || !(metres >= distance.front()) || metres > distance.back())
+    if (distance.empty() || !(metres >= 0.0) || metres > distance.back())
         return NaN;
+    if (metres == 0.0)
+        return 0.0; // at the lap's start
+    if (metres < distance.front()) {
+        // Between the lap's start and its first sample.
+        guess = 0;
+        return reference.seconds.front() * (metres / distance.front());
+    }
     // The first sample at or past the distance: where a standing car got there first.
     std::size_t i = guess;
     for (int step = 0; step < 2 && i < distance.size() && distance[i] < metres; ++step)

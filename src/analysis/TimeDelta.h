@@ -8,13 +8,14 @@
 
 // Time lost or gained against a reference lap, at equal distance: for every sample of a lap, its time
 // since the lap's start minus the reference's time at the same distance (positive: slower than the
-// reference so far). The reference's time at a distance is interpolated linearly between its samples;
-// where it stood still, the moment it got there counts. Beyond the reference's last distance, and for
-// a sample whose distance or time is not a number, the difference is NaN.
+// reference so far). Every lap is at 0 m at its start (0 s), before its first sample; the reference's
+// time at a distance is interpolated linearly from there and between its samples; where it stood
+// still, the moment it got there counts. Before 0 m, beyond the reference's last distance, and for a
+// sample whose distance or time is not a number, the difference is NaN.
 namespace TimeDelta {
 
 struct Lap {
-    std::span<const double> metres;  // non-decreasing (LapDistance::Integrate)
+    std::span<const double> metres;  // since the lap's start, non-decreasing (LapDistance::Integrate)
     std::span<const double> seconds; // since the lap's start, one per distance
 };
 
@@ -25,8 +26,8 @@ struct Result {
 
 Result Compute(const Lap& reference, const Lap& lap);
 
-// The reference's time at `metres`; NaN before its first or past its last distance. The reference
-// must be valid (Compute checks it).
+// The reference's time at `metres`; NaN below 0 m or past its last distance. The reference must be
+// valid (Compute checks it).
 double TimeAtDistance(const Lap& reference, double metres);
 
 // Seconds since the first time stamp, from time stamps in milliseconds.

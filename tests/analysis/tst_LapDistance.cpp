@@ -61,6 +61,16 @@ private slots:
                                                                    << "0,nan,2000"
                                                                    << "m/s"
                                                                    << "0,0,20";
+        // The stamps count from the lap's start, where the trace is at 0 m: the first sample lies an
+        // interval (or more) after it, reached at its own speed.
+        QTest::newRow("first sample after the lap's start") << "36,36,36"
+                                                            << "100,200,300"
+                                                            << "km/h"
+                                                            << "1,2,3";
+        QTest::newRow("first sample late") << "10,20"
+                                           << "2000,3000"
+                                           << "m/s"
+                                           << "20,35";
         QTest::newRow("no samples") << ""
                                     << ""
                                     << "mph"
@@ -113,6 +123,11 @@ private slots:
                                  << "0"
                                  << ""
                                  << "The speed unit \"\" is not known; use km/h, m/s or mph.";
+        QTest::newRow("too large to add up")
+            << "1e308,1e308"
+            << "0,1e300"
+            << "m/s"
+            << "The lap's speeds or time stamps are too large to add up to a distance.";
         QTest::newRow("fewer stamps than speeds") << "1,1,1"
                                                   << "0,1000"
                                                   << "m/s"

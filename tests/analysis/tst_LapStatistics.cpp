@@ -126,6 +126,20 @@ private slots:
                 Same(result.ideal[0].sectorTimes[2], 6.0));
     }
 
+    // A trace counts from the lap's start (0 s, 0 m), before its first sample: 30 m at 10 m/s, first
+    // logged at 0.5 s and 5 m, splits into three sectors of 10 m and 1 s.
+    void sectorsCountFromTheLapsStart() {
+        const std::vector<double> metres{5, 15, 25, 30};
+        const std::vector<double> seconds{0.5, 1.5, 2.5, 3.0};
+        std::vector<LapStatistics::LapInput> laps{Lap(1, 1, 3.0)};
+        laps[0].metres = metres;
+        laps[0].seconds = seconds;
+        const auto result = LapStatistics::Compute(laps, 3);
+        QVERIFY(result.ideal[0].basis == LapStatistics::SectorBasis::Distance);
+        for (const double time : result.ideal[0].sectorTimes)
+            QVERIFY2(Same(time, 1.0), qPrintable(QString::number(time)));
+    }
+
     // Without a distance trace on every timed lap, the sectors are equal shares of the lap time, so the
     // ideal lap is the best lap; sessions get one ideal lap each.
     void idealLapFromTimeSectors() {

@@ -69,6 +69,29 @@ private slots:
             QCOMPARE(result.seconds[1], 10.0 - seconds);
     }
 
+    // Every lap is at 0 m at its start, before its first sample: a reference logged at 10 samples a
+    // second is 1 m on at its first one (0.1 s), and reached 0.5 m at 0.05 s.
+    void fromTheLapsStart_data() {
+        QTest::addColumn<double>("metres");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("the lap's start") << 0.0 << 0.0;
+        QTest::newRow("before the first sample") << 0.5 << 0.05;
+        QTest::newRow("first sample") << 1.0 << 0.1;
+        QTest::newRow("between samples") << 1.5 << 0.15;
+        QTest::newRow("below 0 m") << -0.1 << std::nan("");
+    }
+    void fromTheLapsStart() {
+        QFETCH(double, metres);
+        QFETCH(double, seconds);
+        const std::vector<double> referenceMetres{1, 2, 3};
+        const std::vector<double> referenceSeconds{0.1, 0.2, 0.3};
+        const double found = TimeDelta::TimeAtDistance({referenceMetres, referenceSeconds}, metres);
+        if (std::isnan(seconds))
+            QVERIFY(std::isnan(found));
+        else
+            QVERIFY2(std::abs(found - seconds) < 1e-12, qPrintable(QString::number(found)));
+    }
+
     void refused_data() {
         QTest::addColumn<std::vector<double>>("referenceMetres");
         QTest::addColumn<std::vector<double>>("referenceSeconds");
@@ -80,6 +103,9 @@ private slots:
         QTest::newRow("reference not a number")
             << std::vector<double>{0, std::nan("")} << std::vector<double>{0, 1} << std::vector<double>{0}
             << "The reference lap has a value that is not a number at sample 2.";
+        QTest::newRow("reference below 0 m")
+            << std::vector<double>{-1, 0} << std::vector<double>{0, 1} << std::vector<double>{0}
+            << "The reference lap's distance starts below 0 m.";
         QTest::newRow("empty reference") << std::vector<double>{} << std::vector<double>{}
                                          << std::vector<double>{0} << "The reference lap has no samples.";
         QTest::newRow("reference sizes differ")

@@ -63,7 +63,8 @@ private slots:
         host.reset();
     }
 
-    // 36 km/h is 1 m per 100 ms row, 72 km/h 2 m: the trapezoids start at 0 on the first sample.
+    // 36 km/h is 1 m per 100 ms row, 72 km/h 2 m, from 0 m at the lap's start, 100 ms before its
+    // first row.
     void keysSwitchBetweenMetresAndSeconds() {
         CGraph& graph = Graph();
         graph.LoadChannelSet({"Speed"});
@@ -74,8 +75,8 @@ private slots:
         chart.Refresh();
         QCOMPARE(chart.AxisTitle(0), QStringLiteral("Metres"));
         for (int point : {1, 2, 11, 20}) {
-            QCOMPARE(Key(chart, 1, point), point - 1.0);
-            QCOMPARE(Key(chart, 2, point), 2.0 * (point - 1));
+            QCOMPARE(Key(chart, 1, point), 1.0 * point);
+            QCOMPARE(Key(chart, 2, point), 2.0 * point);
         }
         chart.ShowCursors(10.0, std::nullopt);
         QVERIFY2(chart.Readout()->Title()->text().startsWith(QStringLiteral("Distance: 10")),
@@ -86,7 +87,7 @@ private slots:
         manager->OverDistance(false, {"Speed", LapDistance::SpeedUnit::MetresPerSecond});
         manager->OverDistance(true, {"Speed", LapDistance::SpeedUnit::MetresPerSecond});
         chart.Refresh();
-        QCOMPARE(Key(chart, 1, 11), 36.0);
+        QCOMPARE(Key(chart, 1, 10), 36.0);
 
         manager->OverDistance(false, {});
         chart.Refresh();
@@ -109,7 +110,7 @@ private slots:
         QVERIFY2(chart.ColumnLabel().contains(QStringLiteral("no distance")),
                  qPrintable(chart.ColumnLabel()));
         QVERIFY(!chart.DataPointPosition(2, 1));
-        QCOMPARE(Key(chart, 1, 20), 19.0);
+        QCOMPARE(Key(chart, 1, 20), 20.0);
     }
 
     // Lap 1 runs at 10 m/s, lap 2 at 5 m/s, both from 0.1 s: at d metres lap 2 has lost d / 10 s.
@@ -127,8 +128,8 @@ private slots:
         QCOMPARE(chart.PaneCount(), 2);
         for (int k : {1, 2, 10, 20}) {
             QVERIFY(Near(Cell(chart, k, 3), 0.0));
-            QVERIFY2(Near(Cell(chart, k, 4), 0.05 * (k - 1)), qPrintable(QString::number(k)));
-            QCOMPARE(Key(chart, 4, k), 0.5 * (k - 1)); // at lap 2's own metres
+            QVERIFY2(Near(Cell(chart, k, 4), 0.05 * k), qPrintable(QString::number(k)));
+            QCOMPARE(Key(chart, 4, k), 0.5 * k); // at lap 2's own metres
         }
         chart.ShowCursors(5.0, std::nullopt);
         const ChartReadoutRow& lap2 = chart.ReadoutRows().at(3);
@@ -141,7 +142,7 @@ private slots:
         chart.Refresh();
         for (int k : {1, 2, 10}) {
             QVERIFY(Near(Cell(chart, k, 4), 0.0));
-            QVERIFY2(Near(Cell(chart, k, 3), -0.1 * (k - 1)), qPrintable(QString::number(k)));
+            QVERIFY2(Near(Cell(chart, k, 3), -0.1 * k), qPrintable(QString::number(k)));
         }
         QCOMPARE(Cell(chart, 15, 3), std::optional<double>()); // past where lap 2 got to
         chart.ShowCursors(5.0, std::nullopt);
