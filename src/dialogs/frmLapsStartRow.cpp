@@ -7,8 +7,10 @@
 #include "dialogs/DialogControls.h"
 #include "graphs/CChartControl.h"
 #include "graphs/ChartData.h"
+#include "graphs/ChartReadout.h"
 #include "platform/TextCodec.h"
 #include "platform/Twips.h"
+#include "session/CDataSource.h"
 #include "session/CLap.h"
 #include "session/ChannelField.h"
 #include "session/RowFields.h"
@@ -51,6 +53,7 @@ constexpr Place FramePlace{400, 840, 4440, 7000};
 constexpr Place ListPlace{120, 360, 2100, 6200};
 constexpr Place SavePlace{2340, 360, 1980, 495};
 constexpr Place UseDetectedPlace{2340, 960, 1980, 495};
+constexpr Place FirstRowNotePlace{2340, 1560, 1980, 2400};
 
 // Lap 1's start is looked for in this many rows from the data start row: ten minutes at 1,000
 // samples a second, many laps at any rate, and a bounded cost on a session of millions of rows.
@@ -169,6 +172,17 @@ void frmLapsStartRow::BuildControls(QWidget& body) {
     cmdUseDetected = Button(QStringLiteral("Use Detected Row"), frameDataList);
     SetPlace(cmdUseDetected, UseDetectedPlace);
     cmdUseDetected->setEnabled(false);
+    // Entry 0 is kept like any other row; the file stores it as a word, since a stored 0 means
+    // "not set" in files of earlier versions.
+    lblFirstRowNote = new QLabel(QStringLiteral("Entry 0, the first data row, can be saved too: lap 1 then "
+                                                "begins with the recording, and the file keeps it as "
+                                                "LapsStartRow=%1.")
+                                     .arg(QLatin1String(CDataSource::FirstDataRowValue.data(),
+                                                        qsizetype(CDataSource::FirstDataRowValue.size()))),
+                                 frameDataList);
+    lblFirstRowNote->setWordWrap(true);
+    lblFirstRowNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SetPlace(lblFirstRowNote, FirstRowNotePlace);
 
     MSChart1 = new CChartControl(&body);
     SetPlace(MSChart1, ChartPlace);
@@ -185,11 +199,16 @@ void frmLapsStartRow::BuildControls(QWidget& body) {
     MSChart1->RowLabel(QString());
     MSChart1->ColumnLabel(QString());
     MSChart1->NumberedRows(true); // the RPM is drawn against the row numbers 1..n
+    // The cursor names the list entry it stands on, and a click selects that entry.
+    MSChart1->Readout()->OverRows(0);
 
     // The chart reports the clicked point; the list selects the pressed entry before `pressed`
     // is emitted, for any mouse button.
     connect(MSChart1, &CChartControl::PointSelected, this, [this](int, int dataPoint, int, int*) {
         Guarded("MSChart1_PointSelected", [this, dataPoint] { MSChart1_PointSelected(dataPoint); });
+    });
+    connect(MSChart1, &CChartControl::CursorsChanged, this, [this](double first, double) {
+        Guarded("MSChart1_CursorsChanged", [this, first] { MSChart1_CursorMoved(first); });
     });
     connect(lstSelectStartRow, &QAbstractItemView::pressed, this,
             [this] { Guarded("lstSelectStartRow_MouseDown", [this] { SelectChartPointFromList(); }); });
@@ -324,6 +343,30 @@ void frmLapsStartRow::MSChart1_PointSelected(int dataPoint) {
     lstSelectStartRow->TopIndex(position);
 }
 
+// A click puts the chart's cursor on the sample nearest the pointer along the rows, and its
+// readout names that entry: the click selects it (the point nearest the pointer, which the
+// chart reports first, may lie on another row where the line is steep), and the highlighted
+// point follows.
+void frmLapsStartRow::MSChart1_CursorMoved(double key) {
+    if (SelectingFromList_ || !std::isfinite(key))
+        return;
+    const double position = std::round(key) - 1;
+    if (position < 0 || position >= lstSelectStartRow->ListCount())
+        return;
+    const int entry = static_cast<int>(position);
+    lstSelectStartRow->clearSelection();
+    lstSelectStartRow->Selected(entry, true);
+    lstSelectStartRow->TopIndex(entry);
+    SelectingFromList_ = true;
+    try {
+        MSChart1->SelectPart(CChartControl::PartDataPoint, 1, entry + 1, 0, 0);
+    } catch (const std::exception&) {
+        // an entry without a chart point highlights nothing
+    }
+    SelectingFromList_ = false;
+}
+
+// The list keeps the focus, so the arrow keys go on moving through its entries.
 void frmLapsStartRow::SelectChartPointFromList() {
     MSChart1->AllowSelections(true);
     SelectingFromList_ = true;
@@ -331,11 +374,13 @@ void frmLapsStartRow::SelectChartPointFromList() {
         const std::vector<int> selected = lstSelectStartRow->SelectedPositions();
         const int position = selected.empty() ? -1 : selected.front();
         MSChart1->SelectPart(CChartControl::PartDataPoint, 1, position + 1, 0, 0);
+        // A cursor already placed moves to the pressed entry, so the readout names it.
+        if (MSChart1->CursorTime(1))
+            MSChart1->ShowCursors(position + 1.0, std::nullopt);
     } catch (const std::exception&) {
         // An entry without a chart point (a session longer than the chart) highlights nothing.
     }
     SelectingFromList_ = false;
-    MSChart1->setFocus();
 }
 
 void frmLapsStartRow::cmdSaveLapsStart_Click() {

@@ -71,6 +71,7 @@ public:
     QPointer<QPushButton> cmdSaveLapsStart;
     QPointer<QPushButton> cmdCancel;
     QPointer<QPushButton> cmdUseDetected;
+    QPointer<QLabel> lblFirstRowNote; // that entry 0 can be saved, and how the file keeps it
     QPointer<CChartControl> MSChart1;
 
     // The list position of the row proposed from the signal, once looked for; -1 when none.
@@ -100,6 +101,7 @@ private:
     void ShowLapsStartRowForm(const LapCollection& cllLaps);
     void FillRowList();
     void MSChart1_PointSelected(int dataPoint);
+    void MSChart1_CursorMoved(double key);
     void SelectChartPointFromList();
     void cmdSaveLapsStart_Click();
     void cmdCancel_Click() { close(); }

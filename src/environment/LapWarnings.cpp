@@ -3,6 +3,8 @@
 #include "analysis/SessionSignal.h"
 #include "session/CLap.h"
 #include "session/CSession.h"
+#include "session/ChannelField.h"
+#include "session/LapCuttingNotes.h"
 
 std::string LapWarnings::Settings(const CSession& session) {
     std::string settings = std::to_string(session.UserSetLapsStartRow());
@@ -11,6 +13,19 @@ std::string LapWarnings::Settings(const CSession& session) {
     return settings;
 }
 
+namespace {
+
+void AddWarning(std::vector<std::string>& warnings, std::size_t lap, const std::string& warning) {
+    if (warning.empty() || lap < 1)
+        return;
+    if (warnings.size() < lap)
+        warnings.resize(lap);
+    std::string& text = warnings[lap - 1];
+    text += (text.empty() ? "" : " ") + warning;
+}
+
+} // namespace
+
 LapWarnings::Known LapWarnings::Make(const CSession& session, const std::string& speedChannel) {
     Known known;
     known.settings = Settings(session);
@@ -18,28 +33,31 @@ LapWarnings::Known LapWarnings::Make(const CSession& session, const std::string&
         return known;
     const std::shared_ptr<CLap>& wholeSession = session.Laps().Item(1);
     known.wholeSession = wholeSession;
+    // What the lap times themselves say, whatever the signal says.
+    for (const auto& lap : session.Laps())
+        if (lap->LapNumber() > 0)
+            AddWarning(known.warnings, static_cast<std::size_t>(lap->LapNumber()),
+                       LapCuttingNotes::LapTimeNote(lap->LapTime()));
+    if (session.Laps().Count() == 1 && session.UserSetLapsStartRow() >= 0)
+        known.noLapReason = LapCuttingNotes::WhyNoLap(
+            session.Lines(),
+            session.Channels() ? ChannelField(*session.Channels(), session.ChannelTimestamp()) : std::nullopt,
+            session.ChannelTimestamp(), static_cast<std::size_t>(session.UserSetLapsStartRow()),
+            session.GetLapTimes());
+
     // Lap 1 begins at lap 0's first row only when that is the laps start row.
     if (wholeSession->LapStartRow() != session.UserSetLapsStartRow())
         return known;
     const LapDetection::Detection detection = SessionSignal::Detect(*wholeSession, speedChannel, true);
     const LapTimesCheck::Report report =
         SessionSignal::Check(*wholeSession, speedChannel, session.GetLapTimes(), detection);
-    for (const auto& lap : report.laps) {
-        if (lap.lap < 1)
-            continue;
-        if (known.warnings.size() < static_cast<std::size_t>(lap.lap))
-            known.warnings.resize(static_cast<std::size_t>(lap.lap));
-        known.warnings[static_cast<std::size_t>(lap.lap) - 1] = lap.warning;
-    }
+    for (const auto& lap : report.laps)
+        if (lap.lap >= 1)
+            AddWarning(known.warnings, static_cast<std::size_t>(lap.lap), lap.warning);
     // The overrun belongs to the last lap that was cut: the laps past the recording have no entry.
     if (!report.overrunWarning.empty()) {
         const auto last = static_cast<std::size_t>(session.Laps().Item(session.Laps().Count())->LapNumber());
-        if (last > 0) {
-            if (known.warnings.size() < last)
-                known.warnings.resize(last);
-            std::string& warning = known.warnings[last - 1];
-            warning += (warning.empty() ? "" : " ") + report.overrunWarning;
-        }
+        AddWarning(known.warnings, last, report.overrunWarning);
     }
     return known;
 }
@@ -56,6 +74,8 @@ const LapWarnings::Known& LapWarnings::Current(const CSession& session, const st
 
 std::string LapWarnings::For(const CSession& session, std::int16_t lap, const std::string& speedChannel) {
     const Known& known = Current(session, speedChannel);
+    if (lap == 0)
+        return known.noLapReason;
     if (lap < 1 || static_cast<std::size_t>(lap) > known.warnings.size())
         return {};
     return known.warnings[static_cast<std::size_t>(lap) - 1];

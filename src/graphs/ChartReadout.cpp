@@ -8,6 +8,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 QIcon Swatch(const QColor& colour) {
@@ -74,7 +76,13 @@ void ChartReadout::Show(double first, std::optional<double> second, const std::v
                         int timeDecimals) {
     const bool two = second.has_value();
     const bool m = overDistance_;
-    if (two)
+    if (firstRow_) {
+        const auto row = [this](double key) { return QString::number(std::llround(key) - 1 + *firstRow_); };
+        title_->setText(
+            two ? QStringLiteral("Cursor 1: row %1   Cursor 2: row %2   Δ: %3 rows")
+                      .arg(row(first), row(*second), QString::number(std::llround(*second - first)))
+                : QStringLiteral("Row: ") + row(first));
+    } else if (two)
         title_->setText(QStringLiteral("Cursor 1: %1   Cursor 2: %2   %3: %4")
                             .arg(Key(first, timeDecimals, m), Key(*second, timeDecimals, m),
                                  m ? QStringLiteral("Δd") : QStringLiteral("Δt"),

@@ -34,6 +34,9 @@ public:
               int timeDecimals);
     // Cursors at metres instead of seconds.
     void OverDistance(bool value) { overDistance_ = value; }
+    // Cursors at numbered rows instead of times: data point k (key k, from 1) reads as row
+    // k - 1 + `firstRow`. None: times again.
+    void OverRows(std::optional<int> firstRow) { firstRow_ = firstRow; }
     QLabel* Title() const { return title_; }
     QTreeWidget* Table() const { return table_; }
     // A number as the readout writes it: up to three decimals, none that are trailing zeros.
@@ -45,4 +48,5 @@ private:
     bool twoCursors_ = false;
     bool headed_ = false;
     bool overDistance_ = false;
+    std::optional<int> firstRow_;
 };

@@ -208,7 +208,8 @@ void CDataSource::ReadLapsData(const std::filesystem::path& path) {
         // The whole value: a long session's lap times run past the usual 254 characters.
         lapTimes = settings.ReadLongSetting("Korvane", "LapTimes");
     }
-    const bool firstDataRow = AsciiText::SameIgnoringCase(AsciiText::TrimBlanks(lapsStartRow), FirstDataRowValue);
+    const bool firstDataRow =
+        AsciiText::SameIgnoringCase(AsciiText::TrimBlanks(lapsStartRow), FirstDataRowValue);
     if (firstDataRow)
         userSetLapsStartRow_ = 0;
     else if (auto row = NumberConversion::ToInt32(lapsStartRow))

@@ -347,8 +347,8 @@ void CSession::RestartWholeSession() {
 
 void CSession::WriteLapsStartRow() {
     const std::int64_t relative = std::int64_t(userSetLapsStartRow_) - dataStartRow_;
-    WriteLapSetting("LapsStartRow", relative == 0 ? std::string(CDataSource::FirstDataRowValue)
-                                                  : std::to_string(relative));
+    WriteLapSetting("LapsStartRow",
+                    relative == 0 ? std::string(CDataSource::FirstDataRowValue) : std::to_string(relative));
 }
 
 void CSession::RefreshEnvironment() {

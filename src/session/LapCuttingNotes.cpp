@@ -38,7 +38,8 @@ std::string WhyNoLap(const TextLines& lines, std::optional<int> stampField, std:
     if (startRow >= lines.size())
         return NoLap + "the laps start row lies past the recording.";
     const auto seconds = NumberConversion::ToDouble(lapTimes.front());
-    const auto due = seconds ? NumberConversion::RoundToInt32(CUtils::RoundDown(*seconds) * 1000) : std::nullopt;
+    const auto due =
+        seconds ? NumberConversion::RoundToInt32(CUtils::RoundDown(*seconds) * 1000) : std::nullopt;
     if (!due)
         return NoLap + "lap 1's time '" + Excerpt(lapTimes.front()) + "' is not a time in seconds.";
     const std::string lapOne = "lap 1's time of " + Excerpt(lapTimes.front()) + " s";
@@ -59,7 +60,8 @@ std::string WhyNoLap(const TextLines& lines, std::optional<int> stampField, std:
                 return NoLap + Line(i) + " has no time stamp (channel '" + Excerpt(stampChannel) + "').";
             const auto value = NumberConversion::ToDouble(*text);
             if (!value)
-                return NoLap + "the time stamp on " + Line(i) + ", '" + Excerpt(*text) + "', is not a number.";
+                return NoLap + "the time stamp on " + Line(i) + ", '" + Excerpt(*text) +
+                       "', is not a number.";
             const auto whole = NumberConversion::RoundToInt32(*value);
             if (!whole)
                 return NoLap + "the time stamp on " + Line(i) + ", " + Excerpt(*text) +
@@ -69,8 +71,10 @@ std::string WhyNoLap(const TextLines& lines, std::optional<int> stampField, std:
         if (!first)
             first = stamp;
         const std::int64_t elapsed = std::int64_t(stamp) - *first;
-        if (elapsed > std::numeric_limits<std::int32_t>::max() || elapsed < std::numeric_limits<std::int32_t>::min())
-            return NoLap + "the time stamp on " + Line(i) + " is more than 24.8 days from the laps start row's.";
+        if (elapsed > std::numeric_limits<std::int32_t>::max() ||
+            elapsed < std::numeric_limits<std::int32_t>::min())
+            return NoLap + "the time stamp on " + Line(i) +
+                   " is more than 24.8 days from the laps start row's.";
         if (elapsed > *due)
             return {}; // lap 1 ends here
         // How the stamps ran is told from the samples alone: the lines after them (a first field
@@ -87,7 +91,8 @@ std::string WhyNoLap(const TextLines& lines, std::optional<int> stampField, std:
     }
     if (backAt)
         return NoLap + "the time stamps go back on " + Line(*backAt) + " (from " + std::to_string(backFrom) +
-               " ms to " + std::to_string(backTo) + " ms), and the time since the laps start row never passes " + lapOne + ".";
+               " ms to " + std::to_string(backTo) +
+               " ms), and the time since the laps start row never passes " + lapOne + ".";
     if (!latest || *latest == *first)
         return NoLap + "the time stamps do not advance: every line from the laps start row on reads " +
                std::to_string(*first) + " ms.";

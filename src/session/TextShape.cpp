@@ -44,8 +44,8 @@ std::string Unusual(std::string_view bytes) {
     const char* ends = lfAlone > crLf && lfAlone >= crAlone ? "LF" : crAlone > crLf ? "CR" : nullptr;
     if (!ends)
         return {};
-    return std::string(crLf == 0 ? "The file's lines end with " : "Most of the file's lines end with ") + ends +
-           " alone, not with CR LF as a session file's do.";
+    return std::string(crLf == 0 ? "The file's lines end with " : "Most of the file's lines end with ") +
+           ends + " alone, not with CR LF as a session file's do.";
 }
 
 } // namespace TextShape

@@ -2,6 +2,7 @@
 #include "dialogs/CRowList.h"
 #include "dialogs/frmLapsStartRow.h"
 #include "graphs/CChartControl.h"
+#include "graphs/ChartReadout.h"
 #include "platform/Twips.h"
 #include "session/CLap.h"
 #include "session/CSession.h"
@@ -111,6 +112,9 @@ private slots:
             QCOMPARE(shown.frameDataList->palette().color(QPalette::Window), QColor(192, 192, 192));
             QCOMPARE(shown.cmdSaveLapsStart->text(), QString("<-- Save Start Row"));
             QCOMPARE(shown.cmdCancel->text(), QString("Cancel"));
+            // Entry 0 can be saved; the dialog says how the file keeps it.
+            QVERIFY(shown.lblFirstRowNote->isVisible());
+            QVERIFY(shown.lblFirstRowNote->text().contains("LapsStartRow=first"));
             QCOMPARE(shown.ChartChannels(), std::vector<std::string>{"RPM"});
 
             CRowList* list = shown.lstSelectStartRow;
@@ -219,8 +223,8 @@ private slots:
         });
     }
 
-    // Pressing on the entry numbered 50 highlights chart point 51, gives the chart the focus and
-    // leaves the list as the press left it (not scrolled to the top).
+    // Pressing on the entry numbered 50 highlights chart point 51, leaves the focus with the list
+    // and leaves the list as the press left it (not scrolled to the top).
     void pressingEntryHighlightsChartPoint_data() {
         QTest::addColumn<Qt::MouseButton>("button");
         QTest::newRow("left button") << Qt::LeftButton;
@@ -234,6 +238,8 @@ private slots:
             CRowList* list = shown.lstSelectStartRow;
             CChartControl* chart = shown.MSChart1;
             chart->AllowSelections(false);
+            shown.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&shown));
             PressEntry(list, 50, button);
             const int top = list->TopIndex();
             QVERIFY(top < 50);
@@ -242,7 +248,7 @@ private slots:
             QCOMPARE(chart->SelectedDataPoint(), 51);
             QVERIFY(chart->AllowSelections());
             QVERIFY(!shown.SelectingFromList());
-            QCOMPARE(shown.focusWidget(), static_cast<QWidget*>(chart->Plot()));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
 
             // The chart's own notification for that point selects what is already selected.
             ClickChartPoint(shown, 51);
@@ -250,16 +256,61 @@ private slots:
         });
     }
 
-    // Scrolling the list or moving through it with the keyboard does not touch the chart.
-    void keyboardLeavesChartAlone() {
+    // After a press on an entry the arrow keys move through the list, as the keyboard sends them
+    // (to the widget with the focus); moving with the keyboard does not touch the chart.
+    void keyboardMovesThroughTheListAfterAPress() {
         Session session(400);
         frmLapsStartRow dialog;
         Open(dialog, session.laps, DataStartRow + 5, [](frmLapsStartRow& shown) {
             CRowList* list = shown.lstSelectStartRow;
-            list->setFocus();
-            QTest::keyClick(list, Qt::Key_Down);
-            QTest::keyClick(list, Qt::Key_PageDown);
-            QCOMPARE(shown.MSChart1->SelectedDataPoint(), 0);
+            shown.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&shown));
+            PressEntry(list, 20);
+            QCOMPARE(shown.MSChart1->SelectedDataPoint(), 21);
+            for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Down})
+                QTest::keyClick(QApplication::focusWidget(), key);
+            QCOMPARE(Selection(list), QList<int>{22});
+            QCOMPARE(shown.MSChart1->SelectedDataPoint(), 21);
+            QVERIFY(!shown.MSChart1->CursorTime(1));
+        });
+    }
+
+    // A click on the chart puts the cursor on the nearest row along the axis; the readout names
+    // that row as the list numbers it, and the click selects that very entry and highlights its
+    // point. Here the RPM jumps between rows, so the point nearest the pointer is often on another
+    // row. Pressing an entry then moves the cursor with it.
+    void chartClickSelectsTheRowTheReadoutNames() {
+        std::vector<std::string> rows{"Profile: test", "Logged by test", "RPM Milliseconds"};
+        for (int k = 0; k < 300; ++k)
+            rows.push_back(std::to_string(k % 2 ? 12000 : 3000 + 20 * k) + " " + std::to_string(100 * k));
+        auto lap = std::make_shared<CLap>();
+        lap->ChannelMapping(std::make_shared<ChannelMap>(ChannelMap::FromNames({"RPM", "Milliseconds"})));
+        lap->LoadLapData(TextLines::FromList(rows), DataStartRow);
+        LapCollection laps;
+        laps.Add(lap, "0");
+        frmLapsStartRow dialog;
+        Open(dialog, laps, DataStartRow, [](frmLapsStartRow& shown) {
+            shown.resize(Twips::ToPixelsX(13000), Twips::ToPixelsY(8400));
+            shown.MSChart1->Refresh();
+            CRowList* list = shown.lstSelectStartRow;
+            QCustomPlot* plot = shown.MSChart1->Plot();
+            for (const int point : {40, 41, 150, 151, 233}) {
+                const std::optional<QPointF> at = shown.MSChart1->DataPointPosition(1, point);
+                QVERIFY(at);
+                // Halfway down towards the neighbour's value: near the line, off the point.
+                const std::optional<QPointF> next = shown.MSChart1->DataPointPosition(1, point + 1);
+                const QPoint click(qRound(at->x()), qRound((at->y() + next->y()) / 2));
+                QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, click);
+                const QString title = shown.MSChart1->Readout()->Title()->text();
+                QVERIFY2(title.startsWith("Row: "), qPrintable(title));
+                const int named = title.mid(5).toInt();
+                QCOMPARE(Selection(list), QList<int>{named});
+                QCOMPARE(shown.MSChart1->SelectedDataPoint(), named + 1);
+                QVERIFY2(std::abs(named - (point - 1)) <= 1, qPrintable(title));
+            }
+            PressEntry(list, 60);
+            QCOMPARE(shown.MSChart1->Readout()->Title()->text(), QString("Row: 60"));
+            QCOMPARE(Selection(list), QList<int>{60});
         });
     }
 
