@@ -8,7 +8,12 @@
 namespace LapTimesCheck {
 
 std::string FormatSeconds(double seconds) {
-    char text[64];
+    if (std::isnan(seconds))
+        return "not a number";
+    if (std::isinf(seconds))
+        return seconds > 0 ? "infinite" : "minus infinite";
+    // Room for the largest double written out in full (309 digits), its sign, point and decimals.
+    char text[320];
     const auto result = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 2);
     return std::string(text, result.ptr) + " s";
 }
@@ -26,8 +31,14 @@ std::vector<std::string> Report::Warnings() const {
 Report Check(double startSeconds, std::span<const double> lapTimes, std::span<const double> boundarySeconds,
              double endSeconds, double toleranceSeconds) {
     Report report;
+    if (!std::isfinite(startSeconds))
+        return report; // no lap can be placed
     double end = startSeconds;
     for (std::size_t i = 0; i < lapTimes.size(); ++i) {
+        // Lap cutting stops at a lap time that is not a number, and so does the check; so does a sum
+        // too large to add up.
+        if (!std::isfinite(end + lapTimes[i]))
+            break;
         end += lapTimes[i];
         LapCheck check{static_cast<int>(i + 1), end, std::numeric_limits<double>::quiet_NaN(), {}};
         if (end <= endSeconds && !boundarySeconds.empty()) {
@@ -43,7 +54,7 @@ Report Check(double startSeconds, std::span<const double> lapTimes, std::span<co
         report.laps.push_back(std::move(check));
     }
     // Less than half a hundredth past the end reads as 0.00 s: no warning for that.
-    if (end - endSeconds >= 0.005) {
+    if (std::isfinite(endSeconds) && end - endSeconds >= 0.005) {
         report.overrunSeconds = end - endSeconds;
         report.overrunWarning =
             "The lap times run " + FormatSeconds(report.overrunSeconds) + " past the end of the recording.";

@@ -28,11 +28,14 @@ struct Report {
 };
 
 // Lap k ends at `startSeconds` plus the first k lap times. `boundarySeconds`: where the signal puts
-// the boundaries, ascending; `endSeconds`: the recording's last time stamp.
+// the boundaries, ascending; `endSeconds`: the recording's last time stamp. The laps end at the first
+// lap time that is not a number (or would put the end out of reach), as lap cutting ends there; with a
+// start that is not a number there is nothing to check.
 Report Check(double startSeconds, std::span<const double> lapTimes, std::span<const double> boundarySeconds,
              double endSeconds, double toleranceSeconds = 0.3);
 
-// Seconds with two decimals and "." whatever the locale.
+// Seconds with two decimals and "." whatever the locale; "not a number", "infinite" or "minus
+// infinite" for a value that is not a finite number.
 std::string FormatSeconds(double seconds);
 
 } // namespace LapTimesCheck

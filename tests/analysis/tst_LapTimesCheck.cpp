@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 class TestLapTimesCheck : public QObject {
     Q_OBJECT
@@ -58,6 +59,66 @@ private slots:
             LapTimesCheck::Check(10.0, std::vector<double>{15, 15}, std::vector<double>{}, 58.0);
         QVERIFY(std::isnan(none.laps[0].offsetSeconds));
         QVERIFY(none.Warnings().empty());
+    }
+
+    // Lap times that are not numbers end the laps, as they end lap cutting; a start that is not a
+    // number places none. Every sentence is plain text, however large the number in it.
+    void numbersOutOfReach_data() {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<std::vector<double>>("lapTimes");
+        QTest::addColumn<int>("laps");
+        QTest::addColumn<QStringList>("warnings");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("infinite lap time") << 10.0 << std::vector<double>{15, inf, 15} << 1 << QStringList{};
+        QTest::newRow("lap time not a number")
+            << 10.0 << std::vector<double>{std::nan(""), 15} << 0 << QStringList{};
+        QTest::newRow("sum out of reach")
+            << 10.0 << std::vector<double>{1e308, 1e308} << 1
+            << QStringList{QStringLiteral("The lap times run 1") + QString(308, QLatin1Char('0')) +
+                           QStringLiteral(".00 s past the end of the recording.")};
+        QTest::newRow("start not a number") << std::nan("") << std::vector<double>{15} << 0 << QStringList{};
+        QTest::newRow("start infinite") << inf << std::vector<double>{15} << 0 << QStringList{};
+        QTest::newRow("far off") << 1e300 << std::vector<double>{15} << 1
+                                 << QStringList{QStringLiteral("The lap times run 1") +
+                                                QString(300, QLatin1Char('0')) +
+                                                QStringLiteral(".00 s past the end of the recording.")};
+    }
+    void numbersOutOfReach() {
+        QFETCH(double, start);
+        QFETCH(std::vector<double>, lapTimes);
+        QFETCH(int, laps);
+        QFETCH(QStringList, warnings);
+        const auto report = LapTimesCheck::Check(start, lapTimes, std::vector<double>{10, 25, 40}, 58.0);
+        QCOMPARE(static_cast<int>(report.laps.size()), laps);
+        QStringList all;
+        for (const auto& warning : report.Warnings())
+            all << QString::fromStdString(warning);
+        if (!warnings.isEmpty() && all.size() == 1)
+            QCOMPARE(all.front().size(), warnings.front().size()); // the digits of a float differ
+        else
+            QCOMPARE(all, warnings);
+    }
+
+    void formatSeconds_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << 14.634 << "14.63 s";
+        QTest::newRow("negative") << -0.5 << "-0.50 s";
+        QTest::newRow("not a number") << std::nan("") << "not a number";
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "infinite";
+        QTest::newRow("minus infinite") << -std::numeric_limits<double>::infinity() << "minus infinite";
+    }
+    void formatSeconds() {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(LapTimesCheck::FormatSeconds(seconds)), text);
+    }
+
+    // The largest number there is, written out in full.
+    void formatSecondsLargest() {
+        const std::string text = LapTimesCheck::FormatSeconds(-std::numeric_limits<double>::max());
+        QCOMPARE(text.size(), std::size_t(1 + 309 + 3 + 2));
+        QVERIFY(text.starts_with("-17976931348623157") && text.ends_with(".00 s"));
     }
 
     // A generated session's true lap times, one entered 0.5 s too long: that lap is the first warned,
