@@ -128,7 +128,7 @@ void frmLapStatistics::RefreshNow() {
 }
 
 std::string frmLapStatistics::Text(const std::vector<int>& rows, char separator, bool quote) const {
-    const auto field = [quote](const std::string& text) { return quote ? CsvText::Field(text) : text; };
+    const auto field = [quote](const std::string& text) { return quote ? CsvText::Cell(text) : text; };
     std::string text;
     const std::vector<std::string> captions = table_.Captions();
     for (std::size_t c = 0; c < captions.size(); ++c)

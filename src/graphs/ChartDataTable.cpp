@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -19,8 +20,14 @@ namespace {
 // tenths of a second, so equal times of different laps meet exactly.
 using Micros = std::int64_t;
 
-Micros ToMicros(double seconds) {
-    return static_cast<Micros>(std::llround(seconds * 1e6));
+// None for a time that is not a number or beyond what microseconds in 64 bits hold (stamps near
+// the largest double give such times): those samples get rows with an empty time.
+std::optional<Micros> ToMicros(double seconds) {
+    const double micros = std::round(seconds * 1e6);
+    constexpr double Limit = 9223372036854775808.0; // 2^63
+    if (!(std::abs(micros) < Limit))
+        return std::nullopt;
+    return static_cast<Micros>(micros);
 }
 
 // Seconds with as few decimals as the time needs: "0.1", "14.85", "3".
@@ -70,18 +77,21 @@ std::string Csv(const CGraph& graph) {
         }
     }
 
-    // Every time of every series, in order, with the sample each series has there. A row without a
-    // time stamp keeps the time before it: such samples of one series take rows of their own, so
-    // none is lost.
-    std::map<std::pair<Micros, std::size_t>, std::vector<std::string_view>> rows;
+    // Every time of every series, in order, with the sample each series has there. Samples of one
+    // series at the same time (a row without a time stamp keeps the time before it) take rows of
+    // their own, so none is lost; so do samples without a time, after all the others.
+    using Time = std::optional<Micros>;
+    const auto order = [](const std::pair<Time, std::size_t>& a, const std::pair<Time, std::size_t>& b) {
+        if (a.first.has_value() != b.first.has_value())
+            return a.first.has_value();
+        return a < b;
+    };
+    std::map<std::pair<Time, std::size_t>, std::vector<std::string_view>, decltype(order)> rows(order);
     for (std::size_t s = 0; s < series.size(); ++s) {
-        Micros previous = 0;
-        std::size_t repeat = 0;
+        std::map<Time, std::size_t> seen; // samples of this series so far at each time
         for (std::size_t k = 0; k < series[s].values.size(); ++k) {
-            const Micros at = ToMicros((*series[s].times)[k]);
-            repeat = k > 0 && at == previous ? repeat + 1 : 0;
-            previous = at;
-            auto& row = rows[{at, repeat}];
+            const Time at = ToMicros((*series[s].times)[k]);
+            auto& row = rows[{at, seen[at]++}];
             if (row.empty())
                 row.resize(series.size());
             row[s] = series[s].values[k];
@@ -90,13 +100,14 @@ std::string Csv(const CGraph& graph) {
 
     std::string text = "Seconds";
     for (const Series& one : series)
-        text += "," + CsvText::Field(one.heading);
+        text += "," + CsvText::Cell(one.heading);
     text += "\r\n";
     for (const auto& [at, cells] : rows) {
-        text += SecondsText(at.first);
+        if (at.first)
+            text += SecondsText(*at.first);
         for (const std::string_view cell : cells) {
             text += ',';
-            text += CsvText::Field(cell);
+            text += CsvText::Cell(cell);
         }
         text += "\r\n";
     }

@@ -50,6 +50,20 @@ CGraph& DrawTwoLaps(Fixture& f) {
     return graph;
 }
 
+// Qualifying with its first channel named like a formula, and "=1+2" logged as the RPM of data
+// row 200, the fourth sample from where the laps begin (row 197).
+std::string FormulaSession(const Fixture& f) {
+    std::string text = TestSupport::ReadBytes(f.sessions / "Qualifying.CDR");
+    const std::string names = "\r\nSteering Throttle RPM";
+    std::size_t at = text.find(names);
+    text.replace(at, names.size(), "\r\n=HYPERLINK(\"http://x\") Throttle RPM");
+    for (int row = 0; row <= 200; ++row)
+        at = text.find("\r\n", at + 2);
+    const std::size_t rpm = text.find(' ', text.find(' ', at + 2) + 1) + 1; // the third field
+    text.replace(rpm, text.find(' ', rpm) - rpm, "=1+2");
+    return text;
+}
+
 void AnswerSaveWith(const std::filesystem::path& path) {
     Platform::SetSaveFileHandler(
         [path](const QString&, const QString&) { return TextCodec::FromPath(path); });
@@ -102,6 +116,40 @@ private slots:
         }
         // Lap 1 (15.09 s) is shorter than lap 3 (15.65 s): its cells end first.
         QVERIFY(rows.back()[1].isEmpty() && !rows.back()[3].isEmpty());
+    }
+
+    // A value or caption that a spreadsheet would run as a formula is written as text, with a
+    // leading ' and quoted; numbers, negative ones too, stay as the file has them.
+    void exportDataWritesFormulasAsText() {
+        Fixture f;
+        TestSupport::WriteBytes(f.sessions / "Formulas.CDR", FormulaSession(f));
+        f.Load("Formulas.CDR");
+        auto displayed = std::make_shared<ChannelNameCollection>();
+        displayed->Add("=HYPERLINK(\"http://x\")", "=HYPERLINK(\"http://x\")");
+        displayed->Add("RPM", "RPM");
+        f.Environment().DisplayChannelsCollection(displayed);
+        frmEnvironment& panel = f.Panel();
+        const QStringList channels = Fixture::Entries(*panel.lstChannels);
+        const int formula = static_cast<int>(channels.indexOf("=HYPERLINK(\"http://x\")"));
+        const int rpm = static_cast<int>(channels.indexOf("RPM"));
+        QVERIFY(formula >= 0 && rpm >= 0);
+        ClickEntry(*panel.lstChannels, formula);
+        ClickEntry(*panel.lstChannels, rpm, Qt::ControlModifier);
+        ClickEntry(*panel.lstLaps, 0);
+        CGraph& graph = f.Environment().GraphManager().GetActiveGraph();
+        QCOMPARE(graph.LapSet().Count(), std::size_t(1));
+        f.window->mdiArea->setActiveSubWindow(dynamic_cast<QMdiSubWindow*>(graph.GraphForm()));
+
+        const auto csv = f.folder.Path() / "formulas.csv";
+        AnswerSaveWith(csv);
+        f.window->mnuExportData->trigger();
+        QVERIFY(f.boxes.empty());
+        const std::string written = TestSupport::ReadBytes(csv);
+        QVERIFY(written.find("\r\n0.4,-3,\"'=1+2\"\r\n") != std::string::npos);
+        QVERIFY(written.find(",=") == std::string::npos);
+        // The rows round it as the file has them, a negative number too.
+        QVERIFY(written.find("\r\n0.3,-3,27244\r\n") != std::string::npos);
+        QVERIFY(written.find("\r\n0.5,-5,27666\r\n") != std::string::npos);
     }
 
     // PNG, SVG and PDF at the chosen size, under a non-ASCII name; another suffix is refused and

@@ -165,6 +165,34 @@ private slots:
         QCOMPARE(std::count(written.begin(), written.end(), '\n'), std::ptrdiff_t(1 + 17 + 1));
         QVERIFY(f.boxes.empty());
     }
+
+    // A channel named like a formula: its captions are written as text, with a leading ' and
+    // quoted, in the CSV; the figures stay numbers.
+    void exportWritesFormulaCaptionsAsText() {
+        Fixture f;
+        std::string text = TestSupport::ReadBytes(f.sessions / "Qualifying.CDR");
+        const std::string names = "\r\nSteering Throttle";
+        text.replace(text.find(names), names.size(), "\r\n@cmd Throttle");
+        TestSupport::WriteBytes(f.sessions / "Formula.CDR", text);
+        f.Load("Formula.CDR");
+        auto displayed = std::make_shared<ChannelNameCollection>();
+        displayed->Add("@cmd", "@cmd");
+        displayed->Add("Throttle", "Throttle");
+        f.Environment().DisplayChannelsCollection(displayed);
+        frmLapStatistics& window = Open(f);
+        QCOMPARE(window.tblLaps->horizontalHeaderItem(5)->text(), QStringLiteral("@cmd min"));
+
+        const auto csv = f.folder.Path() / "statistics.csv";
+        QVERIFY(!window.ExportCsv(csv));
+        const std::string written = TestSupport::ReadBytes(csv);
+        QVERIFY2(
+            written.starts_with("Session,Lap,Lap time,Gap,Rank,\"'@cmd min\",\"'@cmd max\",\"'@cmd mean\","
+                                "Throttle min,"),
+            written.substr(0, 200).c_str());
+        // Lap 1 steers both ways: its minimum is a negative number, written as one.
+        const std::size_t lap1 = written.find("\r\n1,1,15.09,0.26,14,-");
+        QVERIFY2(lap1 != std::string::npos, written.substr(0, 400).c_str());
+    }
 };
 
 QTEST_MAIN(TestLapStatistics)
