@@ -6,7 +6,28 @@
 #include <QRubberBand>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// A time range no deeper than a millionth of the whole, no wider than ten times it.
+bool KeyRangeAllowed(const QCPRange& range, const QCPRange& home) {
+    const double whole = home.size();
+    return range.size() > whole * 1e-6 && range.size() <= whole * 10;
+}
+
+// A value range no deeper than a hundred thousandth of the pane's scale (its home range, or the
+// size of its values where that is larger), no wider than ten thousand times it. Deeper, the
+// single precision the chart keeps its values in draws steps, not a line, and values far off the
+// pane lie billions of pixels away.
+bool ValueRangeAllowed(const QCPRange& range, const QCPRange& home) {
+    const double scale = std::max({home.size(), std::abs(home.lower), std::abs(home.upper)});
+    return std::isfinite(range.lower) && std::isfinite(range.upper) && range.size() >= scale * 1e-5 &&
+           range.size() <= scale * 1e4;
+}
+
+} // namespace
 
 ChartNavigation::ChartNavigation(QCustomPlot& plot, ChartPlotBuilder& builder)
     : QObject(&plot), plot_(plot), builder_(builder) {
@@ -31,10 +52,7 @@ void ChartNavigation::ZoomTime(double factor, double around) {
     const QCPRange range = builder_.KeyRange();
     const double low = around - (around - range.lower) * factor;
     const double high = around + (range.upper - around) * factor;
-    // No deeper than a millionth of the whole, no wider than ten times it.
-    const QCPRange home = builder_.HomeKeyRange();
-    const double whole = home.size();
-    if (!(high - low > whole * 1e-6) || high - low > whole * 10)
+    if (!KeyRangeAllowed({low, high}, builder_.HomeKeyRange()))
         return;
     builder_.ShowKeyRange({low, high});
     Replot();
@@ -53,7 +71,12 @@ void ChartNavigation::Home() {
 
 void ChartNavigation::ZoomValues(int pane, double factor, double aroundPixel) {
     QCPAxis* axis = builder_.Panes().Y(pane);
-    axis->scaleRange(factor, axis->pixelToCoord(aroundPixel));
+    const double around = axis->pixelToCoord(aroundPixel);
+    const QCPRange range = axis->range();
+    const QCPRange zoomed(around - (around - range.lower) * factor, around + (range.upper - around) * factor);
+    if (!ValueRangeAllowed(zoomed, builder_.HomeValueRange(pane)))
+        return;
+    axis->setRange(zoomed);
     Replot();
 }
 
@@ -108,11 +131,13 @@ void ChartNavigation::OnRelease(QMouseEvent* event) {
         const QRectF box = QRectF(pressedAt_, event->position()).normalized();
         if (pressPane_ >= 0 && pressPane_ < builder_.Panes().Count() && box.width() > ClickSlack) {
             QCPAxis* x = builder_.Panes().X(pressPane_);
-            builder_.ShowKeyRange({x->pixelToCoord(box.left()), x->pixelToCoord(box.right())});
-            if (box.height() > ClickSlack) {
-                QCPAxis* y = builder_.Panes().Y(pressPane_);
-                y->setRange(y->pixelToCoord(box.bottom()), y->pixelToCoord(box.top()));
-            }
+            const QCPRange keys(x->pixelToCoord(box.left()), x->pixelToCoord(box.right()));
+            if (KeyRangeAllowed(keys, builder_.HomeKeyRange()))
+                builder_.ShowKeyRange(keys);
+            QCPAxis* y = builder_.Panes().Y(pressPane_);
+            const QCPRange values(y->pixelToCoord(box.bottom()), y->pixelToCoord(box.top()));
+            if (box.height() > ClickSlack && ValueRangeAllowed(values, builder_.HomeValueRange(pressPane_)))
+                y->setRange(values);
             Replot();
             if (rangeChanged)
                 rangeChanged(false);

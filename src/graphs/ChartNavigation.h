@@ -16,7 +16,8 @@ class QWheelEvent;
 // the pointer (with Ctrl the value axis of the pane under it); dragging pans the time axis;
 // Shift-dragging zooms to the rectangle drawn; a double-click or Home shows everything; + and -
 // zoom round the middle. A press and release that moved at most a few pixels is a click, handed
-// on. Every pane shares the time range. Only charts over time zoom (not XY charts).
+// on. Every pane shares the time range. Only charts over time zoom (not XY charts). Zooms stop
+// where the data has nothing finer to show (see KeyRangeAllowed and ValueRangeAllowed).
 class ChartNavigation : public QObject {
     Q_OBJECT
 public:

@@ -9,6 +9,11 @@
 
 namespace ChartPixelColumns {
 
+namespace {
+// How far outside the pane a column may reach, in pixels.
+constexpr double Far = 1 << 24;
+} // namespace
+
 std::vector<Column> Build(const ChartSeriesView& series, const QCPAxis& keyAxis, const QCPAxis& valueAxis,
                           double bucket, std::optional<double> base) {
     std::vector<Column> columns;
@@ -21,7 +26,16 @@ std::vector<Column> Build(const ChartSeriesView& series, const QCPAxis& keyAxis,
     const double valueScale = valueAxis.coordToPixel(1) - valueOrigin;
     if (!(keyScale > 0) || !std::isfinite(valueScale))
         return columns;
-    const auto pixelOf = [&](double value) { return valueOrigin + value * valueScale; };
+    // Deep in a value zoom a value may lie billions of pixels off the pane, past what whole pixels
+    // (int) hold. Columns are upright, so pulling their ends in to far outside the pane draws the
+    // same; a line from such an end still crosses the pane within a fraction of a pixel of where it
+    // would.
+    const QRect pane = valueAxis.axisRect() ? valueAxis.axisRect()->rect() : QRect();
+    const double nearest = static_cast<double>(pane.top()) - Far;
+    const double farthest = static_cast<double>(pane.bottom()) + Far;
+    const auto pixelOf = [&](double value) {
+        return std::clamp(valueOrigin + value * valueScale, nearest, farthest);
+    };
     const double basePixel = base ? pixelOf(*base) : 0;
 
     // Only the buckets in sight; the first one holding the first value in sight.

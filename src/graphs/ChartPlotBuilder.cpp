@@ -376,6 +376,13 @@ void ChartPlotBuilder::ShowHomeValues(int pane) {
     panes_.Y(pane)->setRange(range.low, range.high);
 }
 
+QCPRange ChartPlotBuilder::HomeValueRange(int pane) const {
+    if (pane < 0 || static_cast<std::size_t>(pane) >= paneValues_.size())
+        return {};
+    const Range& range = paneValues_[static_cast<std::size_t>(pane)];
+    return {range.low, range.high};
+}
+
 QCPRange ChartPlotBuilder::KeyRange() const {
     return panes_.X(0)->range();
 }

@@ -113,6 +113,8 @@ public:
     QCPRange HomeKeyRange() const { return {homeKeys_.low, homeKeys_.high}; }
     // A pane's value axis back to the range its series span.
     void ShowHomeValues(int pane);
+    // The range ShowHomeValues gives the pane; an empty range outside the panes.
+    QCPRange HomeValueRange(int pane) const;
     // The cursors: a line through every pane at each time; an XY chart shows instead each
     // series' point at the first time.
     void PlaceCursors(std::optional<double> first, std::optional<double> second);

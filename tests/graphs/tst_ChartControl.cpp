@@ -889,6 +889,47 @@ private slots:
         QCOMPARE(chart.TimeRange(), kept);
     }
 
+    // Ctrl+wheel zooms the values in only as far as the data can show: however often the wheel
+    // turns, the scale stops, and the line still crosses the pane from edge to edge.
+    void deepValueZoomStopsAndKeepsTheLine() {
+        CChartControl chart;
+        chart.ColumnCount(1);
+        constexpr int Count = 20000;
+        std::vector<double> times(Count);
+        std::vector<double> values(Count);
+        for (int i = 0; i < Count; ++i) {
+            times[static_cast<std::size_t>(i)] = i / 100.0;
+            values[static_cast<std::size_t>(i)] = 10000 + 5000 * std::sin(i / 1500.0);
+        }
+        chart.ColumnSeries(1, ChartValues::Of(std::make_shared<const std::vector<double>>(values)), Count,
+                           std::make_shared<const std::vector<double>>(times));
+        ShowAndSettle(chart);
+        QCustomPlot* plot = chart.Plot();
+        const double home = plot->yAxis->range().size();
+        const QPoint at = plot->axisRect()->rect().center();
+        for (int turn = 0; turn < 200; ++turn) {
+            QWheelEvent wheel(at, plot->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(plot, &wheel);
+        }
+        const double zoomed = plot->yAxis->range().size();
+        QVERIFY2(zoomed < home / 1000, qPrintable(QString::number(zoomed)));
+        QVERIFY2(zoomed > home * 1e-9, qPrintable(QString::number(zoomed))); // 0.8^200 would be 4e-20
+        plot->replot();
+        // The line's ink reaches every pixel row of the pane where it crosses it (the edge rows
+        // carry the axes).
+        const QImage image = plot->toPixmap().toImage();
+        const QRect area = plot->axisRect()->rect().adjusted(0, 1, 0, -1);
+        int inkedRows = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            bool ink = false;
+            for (int x = area.left(); x <= area.right() && !ink; ++x)
+                ink = QColor(image.pixel(x, y)).hsvSaturation() > 60;
+            inkedRows += ink ? 1 : 0;
+        }
+        QCOMPARE(inkedRows, area.height());
+    }
+
     // Opaque faces painted together leave out what later faces cover: the same picture, each
     // pixel filled about once instead of once per series.
     void stackedFacesPaintTheSamePicture_data() {

@@ -155,6 +155,35 @@ private slots:
         }
         QVERIFY(compared > columns.size() * 9 / 10);
     }
+
+    // Deep in a value zoom, values lie billions of pixels off the pane: the line still runs
+    // through the pane from edge to edge where the series crosses it, and no span is turned over.
+    void deepValueZoomKeepsTheLine() {
+        constexpr std::size_t Count = 200000;
+        auto values = std::make_shared<std::vector<double>>(Count);
+        for (std::size_t i = 0; i < Count; ++i)
+            (*values)[i] = -1000.0 + 2000.0 * static_cast<double>(i) / (Count - 1); // a ramp through 0
+        ChartSeriesView series;
+        series.values = ChartValues::Of(values);
+        series.count = Count;
+        QCustomPlot plot;
+        plot.resize(700, 400);
+        plot.xAxis->setRange(0, Count + 1);
+        plot.yAxis->setRange(-2e-7, 2e-7);
+        plot.replot();
+        const QRect pane = plot.axisRect()->rect();
+        const std::vector<QRect> spans = ChartPixelColumns::LineSpans(
+            ChartPixelColumns::Build(series, *plot.xAxis, *plot.yAxis, 1.0), 1.0);
+        QVERIFY(!spans.empty());
+        int across = 0;
+        for (const QRect& span : spans) {
+            QVERIFY(span.height() >= 1 && span.width() >= 1);
+            if (span.top() <= pane.top() && span.bottom() >= pane.bottom())
+                ++across;
+        }
+        QVERIFY(across >= 1);
+        QVERIFY(across <= 3); // only where the ramp crosses 0
+    }
 };
 
 QTEST_MAIN(TestChartData)
