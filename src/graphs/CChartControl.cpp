@@ -683,6 +683,18 @@ void CChartControl::Rebuild() {
     }
 }
 
+void CChartControl::ShowNothing() {
+    RowCount(1);
+    ColumnCount(1);
+    Column(1);
+    ColumnLabel(QString());
+    Row(1);
+    RowLabel(QString());
+    Data(std::string_view()); // not a number: the cell is unset
+    SeriesNames({}, look_.panePerChannel);
+    ShowCursors(std::nullopt, std::nullopt);
+}
+
 void CChartControl::Refresh() {
     Rebuild();
 }

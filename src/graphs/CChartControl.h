@@ -168,6 +168,9 @@ public:
 
     // Rebuilds and replots now instead of at the next event-loop turn.
     void Refresh();
+    // Draws nothing: one column without a label or a value, no series names, no cursors (what a
+    // chart window starts with).
+    void ShowNothing();
     // Where a data point is drawn, in the coordinates of Plot(); empty for an unset cell.
     // Brings the chart up to date first.
     std::optional<QPointF> DataPointPosition(int series, int dataPoint);

@@ -29,14 +29,7 @@ CChartWindow::~CChartWindow() = default;
 void CChartWindow::BuildControls(Place chart, Place label, Place value, bool boxesDisabled) {
     QWidget* client = widget();
     chart_ = new CChartControl(client);
-    // A chart window starts empty, not with the control's sample data.
-    chart_->ColumnCount(1);
-    chart_->RowCount(1);
-    chart_->Column(1);
-    chart_->ColumnLabel(QString());
-    chart_->Row(1);
-    chart_->RowLabel(QString());
-    chart_->Data(std::string_view()); // not a number: the cell is unset
+    chart_->ShowNothing(); // a chart window starts empty, not with the control's sample data
     chart_->setGeometry(Twips::ToPixelsX(chart.left), Twips::ToPixelsY(chart.top),
                         Twips::ToPixelsX(chart.width), Twips::ToPixelsY(chart.height));
     auto makeBox = [&](const Place& place, const QString& text) {

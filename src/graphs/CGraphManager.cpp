@@ -162,6 +162,9 @@ void CGraphManager::ReplaceLaps(
                 if (auto swapped = replacement(lap))
                     kept.Add(std::move(swapped));
             graph->LapSet(std::move(kept)); // redraws: session numbers in legends may have changed too
+            // A redraw without laps leaves the columns drawn before; those of dropped laps go.
+            if (graph->LapSet().Empty() && graph->GraphForm())
+                graph->GraphForm()->MSChart1().ShowNothing();
         }
     }
 }

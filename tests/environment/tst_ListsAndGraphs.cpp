@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QtTest>
+#include <qcustomplot.h>
 
 using Fixture = EnvironmentFixture;
 
@@ -33,6 +34,47 @@ QStringList ColumnLabels(CGraph& graph) {
 
 void Activate(Fixture& f, CGraph& graph) {
     f.window->mdiArea->setActiveSubWindow(dynamic_cast<QMdiSubWindow*>(graph.GraphForm()));
+}
+
+// A real left click on the entry, added to the selection.
+void CtrlClickEntry(CListBox& list, int index) {
+    const QRect rect = list.visualItemRect(list.item(index));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+}
+
+int EntryStarting(const CListBox& list, const QString& start) {
+    const QStringList entries = Fixture::Entries(list);
+    for (int i = 0; i < entries.size(); ++i)
+        if (entries[i].startsWith(start))
+            return i;
+    return -1;
+}
+
+// The legend's entries, as the chart shows them once its queued redraw ran.
+QStringList LegendEntries(CGraph& graph) {
+    QCoreApplication::processEvents();
+    QCustomPlot& plot = *graph.GraphForm()->MSChart1().Plot();
+    plot.replot();
+    QStringList entries;
+    if (!plot.legend->visible())
+        return entries;
+    for (int i = 0; i < plot.legend->itemCount(); ++i)
+        if (auto* item = dynamic_cast<QCPPlottableLegendItem*>(plot.legend->item(i)))
+            entries << item->plottable()->name();
+    return entries;
+}
+
+// A click in the middle of the chart's first pane; the readout's lines then, as "lap|channel|value".
+QStringList ClickAndRead(CGraph& graph) {
+    CChartControl& chart = graph.GraphForm()->MSChart1();
+    QCoreApplication::processEvents();
+    QCustomPlot& plot = *chart.Plot();
+    QTest::mouseClick(&plot, Qt::LeftButton, Qt::NoModifier, plot.axisRect()->rect().center());
+    QStringList lines;
+    for (const ChartReadoutRow& row : chart.ReadoutRows())
+        lines << row.lap + '|' + row.channel + '|' +
+                     (row.reading.first ? QString::number(*row.reading.first) : QString());
+    return lines;
 }
 
 } // namespace
@@ -119,6 +161,58 @@ private slots:
         // The list shows the lap the graph still draws, under the session's new number.
         QCOMPARE(Fixture::Selected(*panel.lstLaps).size(), 1);
         QVERIFY(Fixture::Selected(*panel.lstLaps).first().startsWith("Session: 1 Lap: 1 - "));
+    }
+
+    // A closed session's laps leave the graph windows that are not active and the traction
+    // circle too, also where they were all those windows drew: no legend entry names them, and a
+    // click there reads no value of theirs.
+    void closedSessionLeavesInactiveWindows() {
+        Fixture f;
+        f.Load("Qualifying.CDR");
+        f.Load("Final.CDR");
+        frmEnvironment& panel = f.Panel();
+        CGraphManager& manager = f.Environment().GraphManager();
+        for (const char* channel : {"Throttle", "RPM", "GForceY*100"})
+            CtrlClickEntry(*panel.lstChannels,
+                           static_cast<int>(Fixture::Entries(*panel.lstChannels).indexOf(channel)));
+        ClickEntry(*panel.lstLaps, EntryStarting(*panel.lstLaps, "Session: 1 Lap: 1 "));
+        CtrlClickEntry(*panel.lstLaps, EntryStarting(*panel.lstLaps, "Session: 1 Lap: 2 "));
+        CGraph& first = manager.GetActiveGraph();
+        QCOMPARE(LegendEntries(first).size(), 6);
+        panel.cmdTractionCircle->click();
+        CGraph& circle = manager.GetActiveTractionCircleGraph();
+        QCOMPARE(circle.LapSet().Count(), std::size_t(2));
+
+        panel.cmdCreateNewGraph->click();
+        CGraph& second = manager.GetActiveGraph();
+        QVERIFY(&second != &first);
+        ClickEntry(*panel.lstChannels, static_cast<int>(Fixture::Entries(*panel.lstChannels).indexOf("RPM")));
+        ClickEntry(*panel.lstLaps, EntryStarting(*panel.lstLaps, "Session: 2 Lap: 1 "));
+        QCOMPARE(LegendEntries(second), QStringList{"Session: 2 - Lap: 1 - RPM"});
+
+        panel.lstSessions->SelectOnly({0});
+        panel.cmdRemoveSessions->click();
+        QCOMPARE(LegendEntries(second), QStringList{"Session: 1 - Lap: 1 - RPM"}); // Final, renumbered
+        Activate(f, first);
+        QCOMPARE(&manager.GetActiveGraph(), &first);
+        QVERIFY(first.LapSet().Empty());
+        QCOMPARE(LegendEntries(first), QStringList());
+        for (const QString& line : ClickAndRead(first))
+            QVERIFY2(line.endsWith('|'), qPrintable(line)); // no value, named or not
+        QVERIFY(circle.LapSet().Empty());
+        QCOMPARE(LegendEntries(circle), QStringList());
+        for (const QString& label : ColumnLabels(circle))
+            QVERIFY2(label.isEmpty(), qPrintable(label));
+
+        // Every session closed: nothing of any of them stays drawn.
+        panel.lstSessions->SelectOnly({0});
+        panel.cmdRemoveSessions->click();
+        for (CGraph* graph : {&first, &second}) {
+            Activate(f, *graph);
+            QCOMPARE(LegendEntries(*graph), QStringList());
+            for (const QString& line : ClickAndRead(*graph))
+                QVERIFY2(line.endsWith('|'), qPrintable(line));
+        }
     }
 
     // After the lap times change, the laps list holds the laps that exist, with their new times,
