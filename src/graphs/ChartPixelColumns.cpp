@@ -90,8 +90,10 @@ std::vector<Column> Build(const ChartSeriesView& series, const QCPAxis& keyAxis,
 }
 
 namespace {
+// Whole pixels, held within reach of the pane: a floor far off it (an area deep in a value zoom)
+// comes here unclamped.
 int Pixel(double y) {
-    return static_cast<int>(std::lround(y));
+    return static_cast<int>(std::lround(std::clamp(y, -Far, Far)));
 }
 
 QRect Span(int left, int right, double top, double bottom) {

@@ -172,8 +172,9 @@ private slots:
         plot.yAxis->setRange(-2e-7, 2e-7);
         plot.replot();
         const QRect pane = plot.axisRect()->rect();
-        const std::vector<QRect> spans = ChartPixelColumns::LineSpans(
-            ChartPixelColumns::Build(series, *plot.xAxis, *plot.yAxis, 1.0), 1.0);
+        const std::vector<ChartPixelColumns::Column> columns =
+            ChartPixelColumns::Build(series, *plot.xAxis, *plot.yAxis, 1.0);
+        const std::vector<QRect> spans = ChartPixelColumns::LineSpans(columns, 1.0);
         QVERIFY(!spans.empty());
         int across = 0;
         for (const QRect& span : spans) {
@@ -183,6 +184,17 @@ private slots:
         }
         QVERIFY(across >= 1);
         QVERIFY(across <= 3); // only where the ramp crosses 0
+
+        // An area standing on -1000, as far below: right of the crossing its faces fill the pane.
+        const std::vector<QRect> faces =
+            ChartPixelColumns::FaceSpans(columns, plot.yAxis->coordToPixel(-1000));
+        int filled = 0;
+        for (const QRect& face : faces) {
+            QVERIFY(face.height() >= 1);
+            if (face.top() <= pane.top() && face.bottom() >= pane.bottom())
+                ++filled;
+        }
+        QVERIFY2(filled >= static_cast<int>(faces.size()) / 2 - 3, qPrintable(QString::number(filled)));
     }
 };
 
