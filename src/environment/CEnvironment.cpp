@@ -135,7 +135,11 @@ std::int16_t CEnvironment::AddNewSession() {
         session->SourcePath(openSession_);
         session->SessionNumber(sessionIdCounter_);
         session->DisplayName(SessionEntry(sessionIdCounter_, openSession_));
-        if (ReadSession(*session) && session->CompleteLoad()) {
+        const bool read = ReadSession(*session);
+        // Said once, whether or not the file turns out to be a session.
+        if (!session->LoadNotice().empty())
+            panel_.MainWindow().statusBar()->showMessage(TextCodec::FromFileText(session->LoadNotice()));
+        if (read && session->CompleteLoad()) {
             sessions_.Add(session);
             ++sessionIdCounter_;
         } else if (loadCancelled_) {

@@ -98,6 +98,9 @@ bool CDataSource::LoadMetaData(const std::filesystem::path& path, const ReadCont
     reader.Delimiter(" ");
     if (!reader.LoadFile(path, control))
         return false;
+    if (reader.ReadWhileWritten())
+        loadNotice_ += std::string(loadNotice_.empty() ? "" : " ") + "Another program was writing " +
+                       path.string() + " all the while it was read: load it again once that program is done.";
     allLaps_ = reader.Lines();
     loadedPath_ = path;
     lapSettingsRow_ = allLaps_.size();

@@ -2,6 +2,7 @@
 
 #include "diagnostics/UserMessages.h"
 #include "session/FileTailReader.h"
+#include "settings/ProfileIo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -96,13 +97,25 @@ std::size_t ReadSome(int fd, char* into, std::size_t room) {
 // `control` cancels gives CancelledText.
 constexpr std::string_view CancelledText = "cancelled";
 
-std::string ReadLines(const std::filesystem::path& path, TextLines& lines, const ReadControl& control) {
+// How long a load waits for another program's write into the file to end.
+constexpr int WriterWait = 3000; // milliseconds
+
+std::string ReadLines(const std::filesystem::path& path, TextLines& lines, const ReadControl& control,
+                      bool& unlocked) {
     int fd = -1;
     std::uint64_t size = 0;
     std::string error = OpenRegular(path, fd, size);
     const Descriptor file(fd);
     if (!error.empty())
         return error;
+    // A writer holds the file's lock while it changes it: the lines are read between two writes.
+    unlocked = !ProfileIo::TryLock(fd, false, WriterWait);
+    if (!unlocked) {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0)
+            return ErrorText(errno);
+        size = static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
+    }
     // Too large for the line table: refused before anything is allocated or read.
     if (size >= TextLines::MaxBytes)
         return TooLargeText(size);
@@ -171,9 +184,11 @@ int ToInt(std::size_t value) {
 
 bool CDelimitedFileHandler::LoadFile(const std::filesystem::path& path, const ReadControl& control) {
     TextLines lines;
-    const std::string error = ReadLines(path, lines, control);
+    bool unlocked = false;
+    const std::string error = ReadLines(path, lines, control, unlocked);
     if (error.empty()) {
         lines_ = std::move(lines);
+        readWhileWritten_ = unlocked;
         return true;
     }
     if (error == CancelledText)

@@ -30,6 +30,9 @@ public:
     void Delimiter(std::string delimiter) { delimiter_ = std::move(delimiter); }
 
     const TextLines& Lines() const { return lines_; }
+    // True when the last LoadFile read the file while another program kept it locked for writing
+    // longer than a load waits: its lines may hold part of that write.
+    bool ReadWhileWritten() const { return readWhileWritten_; }
     void Lines(TextLines lines) { lines_ = std::move(lines); }
 
     // Reads a regular file whole and splits it at CR LF as it arrives. Anything else (a folder, a
@@ -48,4 +51,5 @@ public:
 private:
     std::string delimiter_;
     TextLines lines_;
+    bool readWhileWritten_ = false;
 };

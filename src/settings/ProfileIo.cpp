@@ -139,29 +139,25 @@ void SyncFolder(const fs::path& folder) {
         ::fsync(fd.Get());
 }
 
-void Lock(int fd, bool exclusive) {
+bool TryLock(int fd, bool exclusive, int milliseconds) {
     using namespace std::chrono;
-    const auto giveUp = steady_clock::now() + seconds(10);
+    const auto giveUp = steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
-            return;
+            return true;
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK)
-            return; // no locks on this file system
+            return true; // no locks on this file system
         if (steady_clock::now() >= giveUp)
-            throw Failure("another program is writing it");
-        std::this_thread::sleep_for(milliseconds(2));
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 
-std::uint64_t Checksum(std::string_view bytes, std::uint64_t seed) {
-    std::uint64_t hash = seed;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
+void Lock(int fd, bool exclusive) {
+    if (!TryLock(fd, exclusive, 10000))
+        throw Failure("another program is writing it");
 }
 
 } // namespace ProfileIo

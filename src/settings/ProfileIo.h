@@ -77,9 +77,7 @@ void SyncFolder(const std::filesystem::path& folder);
 // flock(2) with a bounded wait, so that two programs never write one file at once. A file system
 // without locks is used unlocked. Throws Failure when another holder keeps the lock too long.
 void Lock(int fd, bool exclusive);
-
-// FNV-1a, 64 bits: enough to tell a whole journal from a torn one.
-inline constexpr std::uint64_t ChecksumSeed = 0xcbf29ce484222325ull;
-std::uint64_t Checksum(std::string_view bytes, std::uint64_t seed = ChecksumSeed);
+// The same, waiting at most `milliseconds`; false when another holder kept the lock that long.
+bool TryLock(int fd, bool exclusive, int milliseconds);
 
 } // namespace ProfileIo
