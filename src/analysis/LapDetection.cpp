@@ -2,6 +2,7 @@
 
 #include "analysis/Correlation.h"
 #include "analysis/UniformGrid.h"
+#include "common/NumberConversion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +28,9 @@ constexpr double MinProminence = 0.6;
 // Values below this share of the 95th percentile count as standing still (sensor noise in the pits).
 constexpr double StandingShare = 0.03;
 
+// Whole seconds; a number past the range of whole-number types (a setting of 1e300 s) in exponent form.
 std::string Seconds(double seconds) {
-    return std::to_string(std::llround(seconds)) + " s";
+    return NumberConversion::FormatNumber(std::round(seconds)) + " s";
 }
 
 double Median(std::vector<double> values) {

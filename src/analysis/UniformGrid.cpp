@@ -1,5 +1,7 @@
 #include "analysis/UniformGrid.h"
 
+#include "common/NumberConversion.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -68,8 +70,11 @@ Grid Resample(std::span<const double> values, std::span<const double> stampsMs, 
     // samples could fill.
     const double points = std::floor((last - first) / grid.stepMs) + 1.0;
     if (points > 8.0 * static_cast<double>(counted) + 100000.0) {
-        grid.error = "The time stamps span " + std::to_string(std::llround((last - first) / 1000.0)) +
-                     " s for only " + std::to_string(counted) + " samples.";
+        const double span = (last - first) / 1000.0; // infinite for stamps at both ends of the doubles
+        grid.error = "The time stamps span " +
+                     (std::isfinite(span) ? NumberConversion::FormatNumber(std::round(span)) + " s"
+                                          : std::string("more time than can be counted")) +
+                     " for only " + std::to_string(counted) + " samples.";
         return grid;
     }
     grid.startMs = first;
@@ -130,6 +135,12 @@ Grid Resample(std::span<const double> values, std::span<const double> stampsMs, 
         }
     }
     FillGaps(grid.values, filled);
+    // Values near the largest double overflow when averaged or bridged.
+    if (!std::all_of(grid.values.begin(), grid.values.end(),
+                     [](double value) { return std::isfinite(value); })) {
+        grid.values.clear();
+        grid.error = "The channel's values are too large to work with.";
+    }
     return grid;
 }
 

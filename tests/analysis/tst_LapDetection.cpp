@@ -191,6 +191,12 @@ private slots:
             << "The channel has fewer than two samples with time stamps in order.";
         QTest::newRow("stamp far off") << std::vector<double>{1, 2, 3} << std::vector<double>{0, 100, 2e9}
                                        << -1 << "The time stamps span 2000000 s for only 3 samples.";
+        QTest::newRow("stamps at both ends of the doubles")
+            << std::vector<double>{1, 2, 3} << std::vector<double>{-1e308, 0, 1e308} << -1
+            << "The time stamps span more time than can be counted for only 3 samples.";
+        QTest::newRow("values too large to average")
+            << std::vector<double>{1e308, 1e308, 1e308, 1e308} << std::vector<double>{0, 10, 20, 30} << -1
+            << "The channel's values are too large to work with.";
         QTest::newRow("nothing") << std::vector<double>{} << std::vector<double>{} << -1
                                  << "The channel has fewer than two samples with time stamps in order.";
     }
@@ -206,6 +212,22 @@ private slots:
         QVERIFY(!detection.found);
         QVERIFY(detection.boundaries.empty());
         QVERIFY2(QString::fromStdString(detection.reason).startsWith(reason), detection.reason.c_str());
+    }
+
+    // Settings far past any recording are named as they are, not as a whole number they overflow.
+    void lapTimesSearchedPastWholeNumbers() {
+        std::vector<double> values;
+        std::vector<double> stamps;
+        Wave(120.0, values, stamps);
+        LapDetection::Options options;
+        options.shortestLapSeconds = 1e300;
+        options.longestLapSeconds = 1e301;
+        const auto detection = LapDetection::Detect(values, stamps, options);
+        QVERIFY(!detection.found);
+        QCOMPARE(
+            QString::fromStdString(detection.reason),
+            QStringLiteral("The recording holds 120 s of driving: too little to show two laps of at least "
+                           "1e+300 s."));
     }
 
     // Halfway between the row's stamp and the one before it that counts (stamps that do not rise are
