@@ -44,6 +44,20 @@ ProfileDigest HashOf(int fd, std::uint64_t offset, std::uint64_t length) {
     return HashOf(fd, offset, length, hash);
 }
 
+// The hash of the bytes before the write's offset that a journal is bound to: the file's first
+// megabyte (its header and channel names) and the megabyte just before the offset. Hashing every
+// byte of a 200 MB session would make each write of its lap settings take a tenth of a second;
+// a change elsewhere that keeps the file's size and inode is never touched by a recovery, which
+// writes only from the offset on.
+ProfileDigest PrefixHash(int fd, std::uint64_t offset) {
+    constexpr std::uint64_t Window = ChunkSize;
+    ProfileHash hash;
+    const std::uint64_t head = std::min(offset, Window);
+    HashOf(fd, 0, head, hash);
+    const std::uint64_t nearFrom = std::max(head, offset > Window ? offset - Window : 0);
+    return HashOf(fd, nearFrom, offset - nearFrom, hash);
+}
+
 // Copies the saved tail back into the file, cuts the file to its old size and syncs it.
 void Apply(int journal, std::uint64_t offset, std::uint64_t oldSize, int fd) {
     std::string chunk(static_cast<std::size_t>(std::min<std::uint64_t>(ChunkSize, oldSize - offset)), '\0');
@@ -161,7 +175,7 @@ Outcome Judge(const fs::path& path, int journal, const struct stat& journalStatu
         return Orphan(path, "the file's size is not one the interrupted write can have left");
     if (HashOf(journal, HeaderSize, header.OldTailLength() + header.insertLength) != header.body)
         return Orphan(path, "it is damaged");
-    if (HashOf(fd, 0, header.offset) != header.prefix)
+    if (PrefixHash(fd, header.offset) != header.prefix)
         return Orphan(path, "the file's bytes before the write's place were changed since");
     std::string insert(static_cast<std::size_t>(header.insertLength), '\0');
     ReadExactly(journal, insert.data(), insert.size(), HeaderSize + header.OldTailLength());
@@ -322,7 +336,7 @@ std::optional<Journal> Journal::Begin(const fs::path& file, int fd, std::uint64_
         body.Add(insert);
         WriteAt(journal.fd_.Get(), insert, HeaderSize + header.OldTailLength());
         header.body = body.Digest();
-        header.prefix = HashOf(fd, 0, offset);
+        header.prefix = PrefixHash(fd, offset);
         const auto headerBytes = ProfileJournalFormat::Encode(header);
         WriteAt(journal.fd_.Get(), std::string_view(headerBytes.data(), headerBytes.size()), 0);
         SyncData(journal.fd_.Get());

@@ -21,7 +21,8 @@
 //   64  u32      granularity: 512 when the write is one write call, whose bytes reach the disk in
 //                whole sectors; 1 when it moves the tail in pieces
 //   68  u32      0
-//   72  16 bytes hash of the file's bytes before the offset
+//   72  16 bytes hash of the file's first megabyte and the megabyte before the offset (no more
+//                than the bytes before the offset)
 //   88  16 bytes hash of the journal's body (old tail, then inserted bytes)
 //  104  16 bytes hash of bytes 0 to 103
 //  120  8 bytes  0
