@@ -37,6 +37,12 @@ std::string Unquote(std::string_view value) {
     return std::string(value);
 }
 
+std::string_view TrimTrailingBlanks(std::string_view text) {
+    while (!text.empty() && AsciiText::IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 bool HasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -60,6 +66,13 @@ void CheckWritable(const fs::path& file, std::string_view section, std::string_v
     if (name.empty() || name.find('=') != std::string_view::npos || name.front() == ';' ||
         name.front() == '[')
         throw ProfileWriteError(file, "not a usable key name: \"" + std::string(key) + "\"");
+    // A read drops the blanks around a value and one pair of quotes around it. Blanks at its end
+    // are padding (lap times are written with one after each); anything else lost is refused.
+    if (value && Unquote(*value) != TrimTrailingBlanks(*value))
+        throw ProfileWriteError(file,
+                                "the value \"" + std::string(*value) +
+                                    "\" would not read back as written: a value cannot begin with a blank "
+                                    "or be enclosed in quotes");
 }
 
 // The section and key, looked for as ProfileScanner::LocateNearEnd does.

@@ -17,8 +17,9 @@
 // - it is a regular file of one link, owned by the owner of the file it protects and writable by
 //   nobody else, reached without following links; anything else at its path is left alone;
 // - it names the device and inode of the file, the file's first megabyte and the megabyte before
-//   the offset by a 128-bit hash, and the old and new bytes of the write itself; it is applied only when the file is in a state that
-//   the interrupted write can have left (ProfileWriteStates). Any other journal is moved aside as
+//   the offset by a 128-bit hash, and the old and new bytes of the write itself; it is applied only when the
+//   file is in a state that the interrupted write can have left (ProfileWriteStates). Any other journal is
+//   moved aside as
 //   ".NAME.journal.orphaned-<time>", never deleted, and the file is left as it is: a file that was
 //   replaced or edited after a crash is never rewritten.
 namespace ProfileJournal {

@@ -312,6 +312,13 @@ private slots:
                                                      << false << false << "not a usable key name: \";k\"";
         QTest::newRow("empty key") << QByteArray("A") << QByteArray(" ") << QByteArray("2") << false << false
                                    << "not a usable key name: \" \"";
+        for (const char* value : {" padded ", "\tx", "\"quoted\"", "'x'", " \"a b\" "})
+            QTest::newRow(qPrintable(QStringLiteral("value that would not read back: ") + value))
+                << QByteArray("A") << QByteArray("k") << QByteArray(value) << false << false
+                << QStringLiteral(
+                       "the value \"%1\" would not read back as written: a value cannot begin with a "
+                       "blank or be enclosed in quotes")
+                       .arg(QString::fromLatin1(value));
     }
     void refusedWrites() {
         QFETCH(QByteArray, section);
