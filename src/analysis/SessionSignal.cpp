@@ -1,5 +1,6 @@
 #include "analysis/SessionSignal.h"
 
+#include "analysis/StoredLapTime.h"
 #include "common/NumberConversion.h"
 #include "session/CLap.h"
 #include "session/ChannelField.h"
@@ -85,7 +86,7 @@ LapTimesCheck::Report Check(const CLap& wholeSession, const std::string& speedCh
 LapTimesList LapTimes(const LapDetection::Detection& detection) {
     LapTimesList list;
     for (const double seconds : detection.LapTimes())
-        list.push_back(LapTimesCheck::FormatSeconds(seconds));
+        list.push_back(StoredLapTime::FromSeconds(seconds));
     return list;
 }
 

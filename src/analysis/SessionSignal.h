@@ -24,7 +24,7 @@ LapDetection::Detection Detect(const CLap& wholeSession, const std::string& spee
 LapTimesCheck::Report Check(const CLap& wholeSession, const std::string& speedChannel,
                             const LapTimesList& lapTimes, const LapDetection::Detection& detection);
 
-// Detected lap times as the lap times list holds them: seconds with two decimals.
+// Detected lap times as the lap times list holds them and the file stores them (StoredLapTime).
 LapTimesList LapTimes(const LapDetection::Detection& detection);
 
 } // namespace SessionSignal

@@ -1,6 +1,7 @@
 #include "dialogs/frmLapTimes.h"
 
 #include "analysis/SessionSignal.h"
+#include "analysis/StoredLapTime.h"
 #include "common/NumberConversion.h"
 #include "dialogs/CListBox.h"
 #include "dialogs/CListManager.h"
@@ -36,8 +37,6 @@ constexpr int WindowTop = 2500;
 constexpr int WindowWidth = 7150;
 constexpr int WindowHeight = 6795;
 
-// A lap time is at most an hour: anything longer is a typing slip, not a lap.
-constexpr double LongestLapTime = 3600.0;
 // Room in the entry box for every lap of a session pasted at once (the box's own limit of 32767
 // characters would cut a long list, and with it the last number, silently).
 constexpr int EntryBoxMaxLength = 1 << 20;
@@ -54,28 +53,9 @@ bool IsLineEnd(QChar c) {
            c == QChar::ParagraphSeparator;
 }
 
-// One entry as stored (two decimals, "." point), or "" when it is no lap time: only digits and at
-// most one "." or ",", at least one digit, above 0 and at most an hour once rounded.
+// One entry as stored, or "" when it is no lap time.
 std::string LapTime(const QString& entry) {
-    int digits = 0;
-    int points = 0;
-    for (const QChar c : entry) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            ++digits;
-        else if (c == QLatin1Char('.') || c == QLatin1Char(','))
-            ++points;
-        else
-            return {};
-    }
-    if (digits == 0 || points > 1)
-        return {};
-    QString decimal = entry;
-    decimal.replace(QLatin1Char(','), QLatin1Char('.'));
-    std::string formatted = CUtils::FormatSingleDecimal(TextCodec::ToFileText(decimal));
-    const auto seconds = NumberConversion::ToDouble(formatted);
-    if (!seconds || !(*seconds > 0.0) || *seconds > LongestLapTime)
-        return {};
-    return formatted;
+    return StoredLapTime::FromText(TextCodec::ToFileText(entry));
 }
 
 struct LapTimeEntries {

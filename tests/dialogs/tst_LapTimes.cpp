@@ -1,3 +1,4 @@
+#include "common/NumberConversion.h"
 #include "diagnostics/UserMessages.h"
 #include "dialogs/CListBox.h"
 #include "dialogs/frmLapTimes.h"
@@ -166,8 +167,11 @@ private slots:
         });
         QVERIFY(boxes.isEmpty());
         QVERIFY2(kept && kept->size() >= truth.size(), qPrintable(listed.join(", ")));
-        for (std::size_t lap = 0; lap < truth.size(); ++lap)
-            QVERIFY2(std::abs(std::stod((*kept)[lap]) - truth[lap]) <= 0.1, qPrintable(listed.join(", ")));
+        for (std::size_t lap = 0; lap < truth.size(); ++lap) {
+            // Stored as lap cutting reads it: a plain number, nothing after it.
+            const auto seconds = NumberConversion::ToDouble((*kept)[lap]);
+            QVERIFY2(seconds && std::abs(*seconds - truth[lap]) <= 0.1, qPrintable(listed.join(", ")));
+        }
         QCOMPARE(listed.front(), "1 - " + QString::fromStdString((*kept)[0]));
 
         const auto cancelled = Open(dialog, {"15.00"}, [](frmLapTimes& shown) {
