@@ -111,6 +111,7 @@ void frmLapTimes::SessionHeading(const std::string& label) {
 
 void frmLapTimes::LetLapTimes(const LapTimesList& vData) {
     arsLapTimes_ = vData;
+    estimates_.clear();
     nextLapNumber_ = LapNumberAfterLast();
     EnsureLoaded();
     RefreshLapList();
@@ -125,8 +126,8 @@ void frmLapTimes::DetectionSource(std::shared_ptr<const CLap> wholeSession, cons
     cmdDetect->setEnabled(wholeSession_ != nullptr);
 }
 
-// The detected times replace the list; the user may still change everything, and nothing is
-// kept before OK.
+// The estimated times replace the list, marked as estimates; the user may still change
+// everything, and nothing is kept before OK, which accepts them as plain lap times.
 void frmLapTimes::cmdDetect_Click() {
     if (!wholeSession_)
         return;
@@ -140,20 +141,43 @@ void frmLapTimes::cmdDetect_Click() {
         return;
     }
     arsLapTimes_ = SessionSignal::LapTimes(detection);
+    estimates_.assign(arsLapTimes_.size(), true);
     nextLapNumber_ = LapNumberAfterLast();
     RefreshLapList();
+}
+
+// Without a laps start row the signal shows where the car set off, not the line: the times are
+// measured between passes of that point, and the first is the run out to it.
+void frmLapTimes::ShowEstimatesNote() {
+    const bool any = std::find(estimates_.begin(), estimates_.end(), true) != estimates_.end();
+    lblEstimates->setVisible(any);
+    if (!any)
+        return;
+    lblEstimates->setText(
+        fromFirstRow_ ? QStringLiteral(
+                            "Estimates from the signal: the time between two passes of the point of the laps "
+                            "start row. They differ from your timing system's lap times by where each lap "
+                            "lost or gained time. OK accepts them as lap times.")
+                      : QStringLiteral(
+                            "Estimates from the signal: the time between two passes of the point where the "
+                            "car set off. They differ from your timing system's lap times by where each lap "
+                            "lost or gained time, and the first is the run to that point. OK accepts them as "
+                            "lap times."));
 }
 
 std::optional<LapTimesList> frmLapTimes::DisplayDialog() {
     EnsureLoaded();
     const LapTimesList given = arsLapTimes_;
+    const std::vector<bool> givenEstimates = estimates_;
     const std::int32_t givenNextLapNumber = nextLapNumber_;
     txtNewLap->setFocus();
     if (!RunModal()) {
         arsLapTimes_ = given;
+        estimates_ = givenEstimates;
         nextLapNumber_ = givenNextLapNumber;
         return std::nullopt;
     }
+    estimates_.clear(); // accepted: from now on they are the session's lap times
     return arsLapTimes_;
 }
 
@@ -240,8 +264,14 @@ void frmLapTimes::BuildControls(QWidget& body) {
     listLayout->addWidget(lstLapTimes, 1);
     listLayout->addLayout(moveButtons);
 
+    lblEstimates = new QLabel(&body);
+    lblEstimates->setWordWrap(true);
+    lblEstimates->setVisible(false);
+    listLayout->addWidget(lblEstimates);
+
     cmdDetect = Button(QStringLiteral("Detect"), &body);
-    cmdDetect->setToolTip(QStringLiteral("Fill the list with the lap times found in the session's signal"));
+    cmdDetect->setToolTip(QStringLiteral("Fill the list with lap times estimated from the session's signal, "
+                                         "where you have no lap times from the timing system"));
     cmdDetect->setEnabled(wholeSession_ != nullptr);
     cmdCancel = Button(QStringLiteral("Cancel"), &body);
     cmdOK = Button(QStringLiteral("OK"), &body);
@@ -365,6 +395,9 @@ void frmLapTimes::cmdAddLap_Click() {
         if (arsLapTimes_.size() < first + count)
             arsLapTimes_.resize(first + count);
         std::copy(entries.times.begin(), entries.times.end(), arsLapTimes_.begin() + std::ptrdiff_t(first));
+        if (estimates_.size() > first)
+            std::fill(estimates_.begin() + std::ptrdiff_t(first),
+                      estimates_.begin() + std::ptrdiff_t(std::min(estimates_.size(), first + count)), false);
         nextLapNumber_ += static_cast<std::int32_t>(count);
         RefreshLapList();
     }
@@ -383,8 +416,11 @@ void frmLapTimes::cmdModifyLap_Click() {
         ShowOneLapOnly(text);
     } else if (!selectedLapNumbers_.empty()) {
         const int lap = selectedLapNumbers_.front();
-        if (lap >= 1 && static_cast<std::size_t>(lap) <= arsLapTimes_.size())
+        if (lap >= 1 && static_cast<std::size_t>(lap) <= arsLapTimes_.size()) {
             arsLapTimes_[static_cast<std::size_t>(lap - 1)] = entries.times.front();
+            if (IsEstimate(static_cast<std::size_t>(lap - 1)))
+                estimates_[static_cast<std::size_t>(lap - 1)] = false; // typed: no longer an estimate
+        }
     }
     RefreshLapList();
     EntryText({});
@@ -400,6 +436,8 @@ void frmLapTimes::cmdDeleteLaps_Click() {
         if (lap < 1 || static_cast<std::size_t>(lap) > arsLapTimes_.size())
             continue;
         std::move(arsLapTimes_.begin() + lap, arsLapTimes_.end(), arsLapTimes_.begin() + (lap - 1));
+        if (static_cast<std::size_t>(lap) <= estimates_.size())
+            estimates_.erase(estimates_.begin() + (lap - 1));
         arsLapTimes_.back().clear();
         if (arsLapTimes_.size() > 1)
             arsLapTimes_.pop_back();
@@ -437,13 +475,20 @@ void frmLapTimes::MoveLap(bool up) {
 
 void frmLapTimes::RebuildLapTimesFromList() {
     LapTimesList rebuilt;
+    std::vector<bool> estimates;
     rebuilt.reserve(arsLapTimes_.size());
-    for (int i = 0; i < lstLapTimes->ListCount(); ++i)
-        rebuilt.push_back(Word(lstLapTimes->List(i), 2));
+    for (int i = 0; i < lstLapTimes->ListCount(); ++i) {
+        const std::string entry = lstLapTimes->List(i);
+        rebuilt.push_back(Word(entry, 2));
+        estimates.push_back(Word(entry, 3) == EstimateMark);
+    }
     // Times past the last lap number that fits are never listed; they are kept as they were.
     if (arsLapTimes_.size() > MaxLapNumber)
         rebuilt.insert(rebuilt.end(), arsLapTimes_.begin() + MaxLapNumber, arsLapTimes_.end());
+    if (std::find(estimates.begin(), estimates.end(), true) == estimates.end())
+        estimates.clear();
     arsLapTimes_ = std::move(rebuilt);
+    estimates_ = std::move(estimates);
     RefreshLapList();
 }
 
@@ -454,8 +499,10 @@ void frmLapTimes::RefreshLapList() {
     const std::size_t last = std::min<std::size_t>(arsLapTimes_.size(), MaxLapNumber);
     for (std::size_t n = 1; n <= last; ++n) {
         if (!arsLapTimes_[n - 1].empty())
-            lstLapTimes->AddItem(std::to_string(n) + " - " + arsLapTimes_[n - 1]);
+            lstLapTimes->AddItem(std::to_string(n) + " - " + arsLapTimes_[n - 1] +
+                                 (IsEstimate(n - 1) ? std::string(" ") + EstimateMark : std::string()));
     }
+    ShowEstimatesNote();
     if (lstLapTimes->ListCount() > 0)
         lstLapTimes->TopIndex(lstLapTimes->ListCount() - 1);
 }

@@ -46,7 +46,8 @@ public:
     void SessionHeading(const std::string& label) override;
     void LetLapTimes(const LapTimesList& vData) override;
     void SessionNumber(std::int16_t number) override { sessionNumber_ = number; }
-    // "Detect" fills the list with the lap times found in this session's signal.
+    // "Detect" fills the list with lap times estimated from this session's signal, listed as
+    // estimates until OK accepts them.
     void DetectionSource(std::shared_ptr<const CLap> wholeSession, const std::string& speedChannel,
                          bool fromFirstRow) override;
     // Loads the window if needed, runs it modally and, after it has closed, returns the lap times
@@ -60,6 +61,8 @@ public:
     std::int32_t NextLapNumber() const { return nextLapNumber_; }
     // Lap numbers of the entries selected at the last selection change, in list order.
     const std::vector<std::int16_t>& SelectedLapNumbers() const { return selectedLapNumbers_; }
+    // What follows the time of a lap estimated from the signal in its list entry.
+    static constexpr const char* EstimateMark = "(estimate)";
 
     // The controls; null while the window is not loaded.
     QPointer<QLabel> lblSessionHeading;
@@ -78,6 +81,7 @@ public:
     QPointer<QLabel> lblDeleteLaps;
     QPointer<QPushButton> cmdDeleteLaps;
     QPointer<QPushButton> cmdDetect;
+    QPointer<QLabel> lblEstimates; // what the estimates are; shown while any is listed
     QPointer<QPushButton> cmdCancel;
     QPointer<QPushButton> cmdOK;
 
@@ -112,8 +116,12 @@ private:
     void MoveLap(bool up);
     std::int32_t LapNumberAfterLast() const;
     void EntryText(const std::string& text);
+    bool IsEstimate(std::size_t index) const { return index < estimates_.size() && estimates_[index]; }
+    void ShowEstimatesNote();
 
     LapTimesList arsLapTimes_;
+    // Per lap time: estimated from the signal and not yet accepted (listed with EstimateMark).
+    std::vector<bool> estimates_;
     std::int32_t nextLapNumber_ = 1;
     std::vector<std::int16_t> selectedLapNumbers_;
     std::int16_t sessionNumber_ = 0;

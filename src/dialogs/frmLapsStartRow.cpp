@@ -52,8 +52,8 @@ constexpr Place FramePlace{400, 840, 4440, 7000};
 // Inside the frame.
 constexpr Place ListPlace{120, 360, 2100, 6200};
 constexpr Place SavePlace{2340, 360, 1980, 495};
-constexpr Place UseDetectedPlace{2340, 960, 1980, 495};
-constexpr Place FirstRowNotePlace{2340, 1560, 1980, 2400};
+constexpr Place UseDetectedPlace{2340, 960, 1980, 660}; // two lines
+constexpr Place FirstRowNotePlace{2340, 1740, 1980, 2400};
 
 // Lap 1's start is looked for in this many rows from the data start row: ten minutes at 1,000
 // samples a second, many laps at any rate, and a bounded cost on a session of millions of rows.
@@ -169,7 +169,10 @@ void frmLapsStartRow::BuildControls(QWidget& body) {
     SetPlace(cmdSaveLapsStart, SavePlace);
     cmdCancel = Button(QStringLiteral("Cancel"), frameDataList);
     SetPlace(cmdCancel, CancelPlace);
-    cmdUseDetected = Button(QStringLiteral("Use Detected Row"), frameDataList);
+    // Named for what the signal shows, the car setting off: that is lap 1's start only after a
+    // standing start.
+    cmdUseDetected = Button(QStringLiteral("Car sets off\n(race start)"), frameDataList);
+    cmdUseDetected->setAccessibleName(QStringLiteral("Car sets off (race start)"));
     SetPlace(cmdUseDetected, UseDetectedPlace);
     cmdUseDetected->setEnabled(false);
     // Entry 0 is kept like any other row; the file stores it as a word, since a stored 0 means
@@ -441,8 +444,9 @@ void frmLapsStartRow::DetectStartRow() {
     // Without a position on the track, the line itself cannot be seen in the signal: what it
     // shows is where the car sets off.
     cmdUseDetected->setToolTip(
-        QStringLiteral("Row %1: where the car first moves (%2). Lap 1 begins here after a standing start; "
-                       "when the car came out of the pits, it begins where the car first crosses the line.")
+        QStringLiteral("Row %1: where the car sets off (%2). In a race from a standing start lap 1 begins "
+                       "here. In practice and qualifying lap 1 begins at the first crossing of the line, "
+                       "later than this: pick that row on the chart. Selects the row; Save still decides.")
             .arg(*detectedPosition_)
             .arg(TextCodec::FromFileText(channel)));
     MarkDetectedRow();
@@ -460,7 +464,7 @@ void frmLapsStartRow::MarkDetectedRow() {
         detectedLine_ = new QCPItemStraightLine(plot);
         detectedLine_->setPen(QPen(QColor(0xD5, 0x5E, 0x00), 2, Qt::DashLine));
         detectedLabel_ = new QCPItemText(plot);
-        detectedLabel_->setText(QStringLiteral("Car starts moving"));
+        detectedLabel_->setText(QStringLiteral("Car sets off (race start)"));
         detectedLabel_->setColor(QColor(0xD5, 0x5E, 0x00));
         detectedLabel_->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
         detectedLabel_->position->setTypeY(QCPItemPosition::ptAxisRectRatio);

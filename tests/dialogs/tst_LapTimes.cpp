@@ -144,8 +144,9 @@ private slots:
     }
     void cleanup() { Platform::SetMessageHandler({}); }
 
-    // "Detect" fills the list with the lap times found in the session's speed; nothing is kept
-    // before OK, and Cancel keeps nothing. A signal without laps proposes nothing and says so.
+    // "Detect" fills the list with lap times estimated from the session's speed, marked as such;
+    // nothing is kept before OK, and Cancel keeps nothing. A signal without laps proposes nothing
+    // and says so.
     void detectFillsTheList() {
         CSession session;
         session.SourcePath(std::filesystem::path(KORVANE_SAMPLES_DIR) / "Practice1.CDR");
@@ -172,7 +173,9 @@ private slots:
             const auto seconds = NumberConversion::ToDouble((*kept)[lap]);
             QVERIFY2(seconds && std::abs(*seconds - truth[lap]) <= 0.1, qPrintable(listed.join(", ")));
         }
-        QCOMPARE(listed.front(), "1 - " + QString::fromStdString((*kept)[0]));
+        // Listed as estimates until OK accepts them; what OK hands back is plain numbers.
+        QCOMPARE(listed.front(), "1 - " + QString::fromStdString((*kept)[0]) + " (estimate)");
+        QCOMPARE(dialog.GetLapTimes(), *kept);
 
         const auto cancelled = Open(dialog, {"15.00"}, [](frmLapTimes& shown) {
             Press(shown.cmdDetect);
@@ -194,6 +197,45 @@ private slots:
         QVERIFY(none && none->empty());
         QCOMPARE(boxes.size(), 1);
         QVERIFY(boxes.front().text.startsWith("No laps were found in the signal."));
+    }
+
+    // An estimate stays marked through moves and deletions; a lap typed over it is the user's own,
+    // and what the dialog lists after OK is the accepted, plain lap times. The note says what the
+    // estimates are while any is listed.
+    void estimatesAreMarkedUntilAccepted() {
+        CSession session;
+        session.SourcePath(std::filesystem::path(KORVANE_SAMPLES_DIR) / "Practice1.CDR");
+        QVERIFY(session.ReadSource(""));
+        auto wholeSession = std::make_shared<CLap>();
+        wholeSession->ChannelMapping(session.Channels());
+        wholeSession->ChannelTimestamp(session.ChannelTimestamp());
+        wholeSession->LoadLapData(session.Lines(), 3);
+        frmLapTimes dialog;
+        dialog.DetectionSource(wholeSession, "Speed", false);
+        QStringList seen;
+        const auto kept = Open(dialog, {}, [&seen](frmLapTimes& shown) {
+            QVERIFY(!shown.lblEstimates->isVisible());
+            Press(shown.cmdDetect);
+            QVERIFY(shown.lblEstimates->isVisible());
+            QVERIFY(shown.lblEstimates->text().contains("where the car set off"));
+            ClickLap(shown, 1);
+            Type(shown, "15.41");
+            PressEnter(shown); // lap 2 typed over
+            ClickLap(shown, 0);
+            Press(shown.cmdMoveDown); // lap 1's estimate becomes lap 2
+            ClickLap(shown, 2);
+            Press(shown.cmdDeleteLaps);
+            seen = Entries(shown).mid(0, 3);
+        });
+        QVERIFY(kept && kept->size() >= 3);
+        QCOMPARE(seen, QStringList({"1 - 15.41", "2 - " + Q((*kept)[1]) + " (estimate)",
+                                    "3 - " + Q((*kept)[2]) + " (estimate)"}));
+        QCOMPARE((*kept)[0], std::string("15.41"));
+        const auto reopened = Open(dialog, *kept, [&seen](frmLapTimes& shown) {
+            seen = Entries(shown).mid(0, 2);
+            QVERIFY(!shown.lblEstimates->isVisible());
+        });
+        QCOMPARE(seen, QStringList({"1 - 15.41", "2 - " + Q((*kept)[1])}));
     }
 
     // Setting the heading loads the window in its initial state; closing it unloads the

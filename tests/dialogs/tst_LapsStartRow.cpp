@@ -468,10 +468,10 @@ private slots:
 
     // Every resize lays the controls out again (twips); a step that would give a negative size
     // is skipped and the others still run.
-    // The row proposed from the signal is where the car first moves (a sample session drives out
+    // The row proposed from the signal is where the car sets off (a sample session drives out
     // of the pits from line 87, 1-based, and crosses the line at line 109): it is marked on the
-    // chart, "Use Detected Row" selects it, and only Save keeps it. A car that never moves gets
-    // no proposal, and the button says why.
+    // chart and named as what it is, a race start, the button selects it, and only Save keeps it.
+    // A car that never moves gets no proposal, and the button says why.
     void proposesTheRowWhereTheCarSetsOff() {
         CSession session;
         session.SourcePath(std::filesystem::path(KORVANE_SAMPLES_DIR) / "Practice1.CDR");
@@ -491,12 +491,21 @@ private slots:
             QCOMPARE(Selection(shown.lstSelectStartRow), QList<int>{108 - DataStartRow}); // until used
             proposed = *shown.DetectedPosition();
             QVERIFY(shown.cmdUseDetected->toolTip().startsWith(QString("Row %1: ").arg(proposed)));
+            QVERIFY(shown.cmdUseDetected->toolTip().contains("in practice and qualifying lap 1 begins at "
+                                                             "the first crossing of the line",
+                                                             Qt::CaseInsensitive));
+            QCOMPARE(shown.cmdUseDetected->text().simplified(), QString("Car sets off (race start)"));
             QCustomPlot* plot = shown.MSChart1->Plot();
             bool marked = false;
-            for (int i = 0; i < plot->itemCount(); ++i)
+            QStringList labels;
+            for (int i = 0; i < plot->itemCount(); ++i) {
                 if (auto* line = qobject_cast<QCPItemStraightLine*>(plot->item(i)))
                     marked = std::abs(line->point1->coords().x() - (proposed + 1)) < 0.5;
+                if (auto* label = qobject_cast<QCPItemText*>(plot->item(i)))
+                    labels << label->text();
+            }
             QVERIFY(marked);
+            QCOMPARE(labels, QStringList{"Car sets off (race start)"});
             shown.cmdUseDetected->click();
             QCOMPARE(Selection(shown.lstSelectStartRow), QList<int>{proposed});
             QCOMPARE(shown.MSChart1->SelectedDataPoint(), proposed + 1);
