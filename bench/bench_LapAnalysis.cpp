@@ -4,6 +4,10 @@
 //     100 samples a second: the share of true lap boundaries with a detected one within 0.1 s, and the
 //     sessions whose detected lap count is off by more than one; from the speed channel and from RPM,
 //     at the generator's noise level 1 (a worn logger) and 2;
+//   - the same without a start row, as the lap times dialog's Detect runs when the file has none;
+//   - lap 1 found from the entered lap times (LapOneFinder): the share of sessions whose lap 1 it
+//     places within 0.1, 0.25 and 1 s of the true crossing, and the spread of its match score, for
+//     the right lap times and for another session's;
 //   - detection time for a 10-minute session and for a session the size of a 200 MB file (1000 samples
 //     a second);
 //   - lap statistics of the 424 laps of that session, 6 channels, with distance sectors;
@@ -14,6 +18,7 @@
 
 #include "analysis/LapDetection.h"
 #include "analysis/LapDistance.h"
+#include "analysis/LapOneFinder.h"
 #include "analysis/LapStatistics.h"
 #include "analysis/TimeDelta.h"
 
@@ -104,7 +109,7 @@ void PrintAccuracy(const char* what, const Accuracy& accuracy) {
 }
 
 // Laps from the true laps start row, by speed and by RPM; and from speed without a start row, where lap 1
-// starts where the car first moves, so only the lap count is compared.
+// starts where the car first moves: the mode in which Detect runs on a file without lap settings.
 void AccuracyRun(int perRate, double noise, bool verbose) {
     Accuracy bySpeed;
     Accuracy byRpm;
@@ -126,12 +131,7 @@ void AccuracyRun(int perRate, double noise, bool verbose) {
             Score(session, LapDetection::Detect(speed, stamps, detect), bySpeed, verbose, "speed", options);
             Score(session, LapDetection::Detect(session.columns.channels[kRpm], stamps, detect), byRpm,
                   verbose, "rpm", options);
-            Accuracy ignored;
-            const auto free = LapDetection::Detect(speed, stamps);
-            Score(session, free, ignored, false, "", options);
-            withoutRow.sessions = ignored.sessions + withoutRow.sessions;
-            withoutRow.countOffByMore += ignored.countOffByMore;
-            withoutRow.notFound += ignored.notFound;
+            Score(session, LapDetection::Detect(speed, stamps), withoutRow, verbose, "free", options);
         }
     }
     std::printf(
@@ -139,9 +139,100 @@ void AccuracyRun(int perRate, double noise, bool verbose) {
         noise);
     PrintAccuracy("  speed, lap 1 from the true laps start row", bySpeed);
     PrintAccuracy("  RPM, lap 1 from the true laps start row  ", byRpm);
-    std::printf(
-        "  speed, no start row: %d sessions, lap count off by more than one in %d, nothing found in %d\n",
-        withoutRow.sessions, withoutRow.countOffByMore, withoutRow.notFound);
+    PrintAccuracy("  speed, no start row (as Detect runs)     ", withoutRow);
+}
+
+double Quantile(std::vector<double> values, double share) {
+    if (values.empty())
+        return NAN;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1))];
+}
+
+// Lap 1 from the entered lap times: the true ones in hundredths, as a timing system gives them, and,
+// for the score of a poor match, the lap times of another session.
+void FinderRun(int perRate, double noise, bool verbose) {
+    int sessions = 0;
+    int within[3] = {0, 0, 0};
+    const double limits[3] = {0.1, 0.25, 1.0};
+    std::vector<double> right;
+    std::vector<double> secondBest;
+    std::vector<double> wrong;
+    for (int rate : {10, 100}) {
+        for (int k = 0; k < perRate; ++k) {
+            sessiongen::Options options;
+            options.seed = static_cast<std::uint64_t>(1000 + k);
+            options.rate = rate;
+            options.seconds = 240.0 + 60.0 * (k % 7);
+            options.noise = noise;
+            options.pitStop = k % 3 != 2;
+            options.slowLap = k % 3 != 1;
+            const Session session = Make(options);
+            if (session.truth.crossings.empty())
+                continue;
+            std::vector<double> lapTimes;
+            for (const long long hundredths : session.truth.lapHundredths)
+                lapTimes.push_back(static_cast<double>(hundredths) / 100.0);
+            const auto found =
+                LapOneFinder::Find(session.columns.channels[kSpeed], session.columns.stamps, lapTimes);
+            ++sessions;
+            const double truth = session.truth.crossings.front().seconds;
+            const double error =
+                found.candidates.empty() ? INFINITY : std::abs(found.candidates.front().seconds - truth);
+            for (int i = 0; i < 3; ++i)
+                within[i] += error <= limits[i] ? 1 : 0;
+            if (!found.candidates.empty())
+                right.push_back(found.candidates.front().rmsSeconds);
+            if (found.candidates.size() > 1)
+                secondBest.push_back(found.candidates[1].rmsSeconds);
+            sessiongen::Options other = options;
+            other.seed += 500;
+            const Session another = Make(other);
+            std::vector<double> otherTimes;
+            for (const long long hundredths : another.truth.lapHundredths)
+                otherTimes.push_back(static_cast<double>(hundredths) / 100.0);
+            otherTimes.resize(std::min(otherTimes.size(), lapTimes.size()));
+            const auto poor =
+                LapOneFinder::Find(session.columns.channels[kSpeed], session.columns.stamps, otherTimes);
+            if (!poor.candidates.empty())
+                wrong.push_back(poor.candidates.front().rmsSeconds);
+            if (verbose)
+                std::printf("  finder seed %3llu rate %3d: error %.3f s, match %.3f s (second %.3f s)\n",
+                            static_cast<unsigned long long>(options.seed), rate, error,
+                            found.candidates.empty() ? NAN : found.candidates.front().rmsSeconds,
+                            found.candidates.size() > 1 ? found.candidates[1].rmsSeconds : NAN);
+        }
+    }
+    std::printf("Lap 1 from the entered lap times, practice from the pits, noise level %.0f, %d sessions: "
+                "within 0.1 s %.1f %%, within 0.25 s %.1f %%, within 1 s %.1f %% [offered in the dialog "
+                "only at >= 90 %% within 0.1 s]\n",
+                noise, sessions, 100.0 * within[0] / std::max(1, sessions),
+                100.0 * within[1] / std::max(1, sessions), 100.0 * within[2] / std::max(1, sessions));
+    std::printf("  match (RMS s), right lap times: median %.3f, 90 %% %.3f; second-best place: median %.3f; "
+                "another session's lap times: 10 %% %.3f, median %.3f\n",
+                Quantile(right, 0.5), Quantile(right, 0.9), Quantile(secondBest, 0.5), Quantile(wrong, 0.1),
+                Quantile(wrong, 0.5));
+}
+
+void FinderTiming(const Session& tenMinutes, const Session& big) {
+    for (const Session* session : {&tenMinutes, &big}) {
+        std::vector<double> lapTimes;
+        for (const long long hundredths : session->truth.lapHundredths)
+            lapTimes.push_back(static_cast<double>(hundredths) / 100.0);
+        double error = NAN;
+        const double elapsed = Milliseconds(
+            [&] {
+                const auto found =
+                    LapOneFinder::Find(session->columns.channels[kSpeed], session->columns.stamps, lapTimes);
+                error = found.candidates.empty()
+                            ? NAN
+                            : found.candidates.front().seconds - session->truth.crossings.front().seconds;
+            },
+            session == &big ? 3 : 9);
+        std::printf("Lap 1 from %zu lap times, %zu rows: %.1f ms, off by %+.2f s [target <= %s]\n",
+                    lapTimes.size(), session->columns.stamps.size(), elapsed, error,
+                    session == &big ? "300 ms" : "20 ms");
+    }
 }
 
 void DetectionTiming(const Session& tenMinutes, const Session& big) {
@@ -265,6 +356,7 @@ int main(int argc, char** argv) {
     const bool verbose = std::getenv("KORVANE_BENCH_VERBOSE") != nullptr;
     AccuracyRun(perRate, 1.0, verbose);
     AccuracyRun(perRate, 2.0, verbose); // beyond a worn logger: shows how the figures fall off
+    FinderRun(perRate, 1.0, verbose);
 
     sessiongen::Options small;
     small.seed = 8;
@@ -277,6 +369,7 @@ int main(int argc, char** argv) {
     large.megabytes = 200.0;
     const Session big = Make(large);
     DetectionTiming(tenMinutes, big);
+    FinderTiming(tenMinutes, big);
     StatisticsTiming(big);
     DistanceAndDeltaTiming();
     return 0;
