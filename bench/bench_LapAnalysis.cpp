@@ -151,7 +151,15 @@ double Quantile(std::vector<double> values, double share) {
 
 // Lap 1 from the entered lap times: the true ones in hundredths, as a timing system gives them, and,
 // for the score of a poor match, the lap times of another session.
-void FinderRun(int perRate, double noise, bool verbose) {
+// The kinds of session the finder is scored on.
+struct Style {
+    const char* name;
+    bool driverVariation;
+    bool secondTrack;
+    bool standingStart;
+};
+
+void FinderRun(int perRate, double noise, const Style& style, bool verbose) {
     int sessions = 0;
     int within[3] = {0, 0, 0};
     const double limits[3] = {0.1, 0.25, 1.0};
@@ -167,6 +175,9 @@ void FinderRun(int perRate, double noise, bool verbose) {
             options.noise = noise;
             options.pitStop = k % 3 != 2;
             options.slowLap = k % 3 != 1;
+            options.driverVariation = style.driverVariation;
+            options.secondTrack = style.secondTrack;
+            options.standingStart = style.standingStart;
             const Session session = Make(options);
             if (session.truth.crossings.empty())
                 continue;
@@ -203,10 +214,10 @@ void FinderRun(int perRate, double noise, bool verbose) {
                             found.candidates.size() > 1 ? found.candidates[1].rmsSeconds : NAN);
         }
     }
-    std::printf("Lap 1 from the entered lap times, practice from the pits, noise level %.0f, %d sessions: "
+    std::printf("Lap 1 from the entered lap times, %s, noise level %.0f, %d sessions: "
                 "within 0.1 s %.1f %%, within 0.25 s %.1f %%, within 1 s %.1f %% [offered in the dialog "
                 "only at >= 90 %% within 0.1 s]\n",
-                noise, sessions, 100.0 * within[0] / std::max(1, sessions),
+                style.name, noise, sessions, 100.0 * within[0] / std::max(1, sessions),
                 100.0 * within[1] / std::max(1, sessions), 100.0 * within[2] / std::max(1, sessions));
     std::printf("  match (RMS s), right lap times: median %.3f, 90 %% %.3f; second-best place: median %.3f; "
                 "another session's lap times: 10 %% %.3f, median %.3f\n",
@@ -356,7 +367,12 @@ int main(int argc, char** argv) {
     const bool verbose = std::getenv("KORVANE_BENCH_VERBOSE") != nullptr;
     AccuracyRun(perRate, 1.0, verbose);
     AccuracyRun(perRate, 2.0, verbose); // beyond a worn logger: shows how the figures fall off
-    FinderRun(perRate, 1.0, verbose);
+    for (const Style& style :
+         {Style{"practice from the pits, laps alike but for their pace", false, false, false},
+          Style{"practice from the pits, mistakes and fading tyres", true, false, false},
+          Style{"the same on the second track", true, true, false},
+          Style{"race from a standing start, second track", true, true, true}})
+        FinderRun(perRate, 1.0, style, verbose);
 
     sessiongen::Options small;
     small.seed = 8;

@@ -82,6 +82,13 @@ struct Options {
     double noise = 0.0; // extra sensor noise, spikes, stamp jitter and lost rows; 1 is a worn logger
     bool pitStop = false;
     bool slowLap = false;
+    // Laps that vary as real drivers' do: now and then a mistake in one corner (the car slowed to 40
+    // to 70 % there for a few metres), and a pace that fades by 0.05 to 0.3 % a lap as the tyres go.
+    bool driverVariation = false;
+    bool secondTrack = false; // the second track model (kLayoutB)
+    // A race from a standing start: the car waits on the line and lap 1 begins as it sets off,
+    // instead of practice driven out of the pits before the line.
+    bool standingStart = false;
 };
 
 // One data row as the logger writes it; speed in tenths of km/h.
@@ -335,7 +342,9 @@ template <typename Out> Result Generate(const Options& options, Out& out) {
     using detail::CarState;
     using detail::Hands;
     Random random(options.seed);
-    const Track track = Track::ForLapTime(random.Between(14.75, 15.05));
+    const Track track = options.secondTrack
+                            ? Track::ForLapTime(random.Between(14.75, 15.05), trackmodel::kLayoutB)
+                            : Track::ForLapTime(random.Between(14.75, 15.05));
     const double length = track.Length();
 
     const double interval = 1.0 / options.rate;
@@ -358,6 +367,21 @@ template <typename Out> Result Generate(const Options& options, Out& out) {
         return random.Uniform() < 0.12 ? pace - random.Between(0.015, 0.03) : pace; // a lap with a mistake
     };
     detail::Events events(options, plannedSeconds);
+    // The driver's variation draws from a stream of its own: sessions without it keep their bytes.
+    Random variation(options.seed * 0x9E3779B97F4A7C15ULL + 0xD21FULL);
+    const double fadePerLap = options.driverVariation ? variation.Between(0.0005, 0.003) : 0.0;
+    double mistakeAt = -1.0; // where in the current lap the mistake is; below 0: none
+    double mistakeLength = 0.0;
+    double mistakePace = 1.0;
+    int lapsDriven = 0;
+    const auto drawMistake = [&] {
+        mistakeAt = -1.0;
+        if (!options.driverVariation || variation.Uniform() >= 0.35)
+            return;
+        mistakeLength = variation.Between(2.0, 6.0);
+        mistakeAt = variation.Between(0.0, length - mistakeLength);
+        mistakePace = variation.Between(0.4, 0.7);
+    };
     detail::SensorNoise noise(options.noise, options.rate, options.seed);
 
     Result result;
@@ -369,9 +393,10 @@ template <typename Out> Result Generate(const Options& options, Out& out) {
     double pitBox = 0.0;
     double pitLeaveAt = 0.0;
     double pitLeftFrom = 0.0;
-    bool outLap = true;
+    bool outLap = !options.standingStart;
     bool inLap = false;
-    double position = length - outDistance; // the pit exit, before the line
+    // Practice: the pit exit, before the line. A race: on the line.
+    double position = options.standingStart ? 0.0 : length - outDistance;
     double speed = 0.0;
     double toStop = 0.0;
     double pace = drawPace();
@@ -396,8 +421,15 @@ template <typename Out> Result Generate(const Options& options, Out& out) {
         // Advance from the previous sample to this one.
         for (int step = 0; row > 0 && step < substeps; ++step) {
             const double time = now - interval + step * dt;
-            if (phase == Phase::Waiting && time >= pitTime)
+            if (phase == Phase::Waiting && time >= pitTime) {
                 phase = Phase::Driving;
+                if (options.standingStart) { // the start signal: lap 1 begins as the car sets off
+                    lastCrossing = time;
+                    result.crossings.push_back({-1, time});
+                    ++crossingsWithoutRow;
+                    drawMistake();
+                }
+            }
             if (phase != Phase::Driving)
                 continue;
             const double racing = track.SpeedAt(position);
@@ -410,7 +442,9 @@ template <typename Out> Result Generate(const Options& options, Out& out) {
             } else {
                 const double eased = std::clamp(position / (0.15 * length), 0.0, 1.0);
                 target = racing * (previousPace + (pace - previousPace) * eased) *
-                         (1.0 + 0.01 * paceNoise.Value());
+                         (1.0 + 0.01 * paceNoise.Value()) * (1.0 - fadePerLap * lapsDriven);
+                if (mistakeAt >= 0.0 && position >= mistakeAt && position < mistakeAt + mistakeLength)
+                    target *= mistakePace;
             }
             if (pit == Pit::Entering) {
                 target = std::min(target, std::sqrt(2.0 * kPitBrake * std::max(0.0, pitBox - position)));
@@ -458,6 +492,8 @@ template <typename Out> Result Generate(const Options& options, Out& out) {
             result.crossings.push_back({-1, crossing});
             ++crossingsWithoutRow;
             pit = Pit::None;
+            ++lapsDriven;
+            drawMistake();
             // Another lap only when it surely ends with room for the way back in. A pit stop or a slow lap
             // is planned only where that longer lap fits too.
             double budget = plannedSeconds;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace trackmodel {
@@ -39,15 +40,23 @@ constexpr Piece kLayout[] = {
     {22.0, 0.0, 0.0}, {0.0, 9.0, 90.0},  {0.0, -3.5, 120.0}, {0.0, 6.0, 150.0}, {12.0, 0.0, 0.0},
 };
 
+// A second track whose corners and straights differ in length and kind (a long sweeper, a hairpin, a
+// chicane, short straights), anticlockwise, so that what is measured on one track is not tuned to it.
+constexpr Piece kLayoutB[] = {
+    {34.0, 0.0, 0.0}, {0.0, -5.0, 90.0},  {6.0, 0.0, 0.0},  {0.0, -2.8, 170.0},  {15.0, 0.0, 0.0},
+    {0.0, 3.0, 60.0}, {0.0, -3.0, 60.0},  {9.0, 0.0, 0.0},  {0.0, -11.0, 110.0}, {4.0, 0.0, 0.0},
+    {0.0, 4.5, 70.0}, {0.0, -6.0, 160.0}, {20.0, 0.0, 0.0}, {0.0, -8.0, 75.0},
+};
+
 // The racing line sampled every few centimetres: curvature (with eased corner entries) and the speed
 // a clean lap reaches at each point.
 class Track {
 public:
-    explicit Track(double scale) {
+    explicit Track(double scale, std::span<const Piece> layout = kLayout) {
         std::vector<double> ends;
         std::vector<double> curvatures;
         double length = 0.0;
-        for (const Piece& piece : kLayout) {
+        for (const Piece& piece : layout) {
             const double radius = piece.radius * scale;
             length += piece.radius == 0.0 ? piece.straight * scale
                                           : std::abs(radius) * piece.degrees * 3.141592653589793 / 180.0;
@@ -110,14 +119,14 @@ public:
     }
 
     // Scales the layout so that a clean lap takes the given time.
-    static Track ForLapTime(double seconds) {
+    static Track ForLapTime(double seconds, std::span<const Piece> layout = kLayout) {
         double low = 0.3;
         double high = 3.0;
         for (int i = 0; i < 50; ++i) {
             const double middle = 0.5 * (low + high);
-            (Track(middle).CleanLapTime() < seconds ? low : high) = middle;
+            (Track(middle, layout).CleanLapTime() < seconds ? low : high) = middle;
         }
-        return Track(0.5 * (low + high));
+        return Track(0.5 * (low + high), layout);
     }
 
 private:

@@ -113,6 +113,9 @@ const char kUsage[] = "usage: korvane_generate_session [options]\n"
                       "                     0..10 (default 0: none; 1 is a worn logger)\n"
                       "  --pit-stop         the car stops in the pit lane for 5 to 15 s during one lap\n"
                       "  --slow-lap         one lap driven at 72 to 85 % of the usual pace\n"
+                      "  --driver-variation now and then a mistake in one corner, and tyres that fade\n"
+                      "  --second-track     the second track model (other corners and straights)\n"
+                      "  --standing-start   a race: lap 1 begins as the car sets off from the line\n"
                       "  --truth PATH       write the true lap boundaries (data row, seconds) and lap times\n"
                       "  -o PATH            output file (default: standard output)\n";
 
@@ -136,6 +139,12 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& truth) {
         }
         if (option == "--pit-stop" || option == "--slow-lap") {
             (option == "--pit-stop" ? options.pitStop : options.slowLap) = true;
+            continue;
+        }
+        if (option == "--driver-variation" || option == "--second-track" || option == "--standing-start") {
+            (option == "--driver-variation" ? options.driverVariation
+             : option == "--second-track"   ? options.secondTrack
+                                            : options.standingStart) = true;
             continue;
         }
         if (option == "--lap-times" || option == "--lap-times-only") {

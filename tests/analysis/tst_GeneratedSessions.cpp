@@ -130,6 +130,43 @@ private slots:
         QVERIFY(*std::max_element(slowLaps.begin(), slowLaps.end()) >= 1.15 * Median(slowLaps));
     }
 
+    // A race from a standing start: lap 1 begins at the car's first move, on every track, and the
+    // crossings still give the lap times. Driver variation: some laps lose time in one place, so
+    // their times spread wider than the pace alone makes them; the second track is another length.
+    void standingStartVariationAndSecondTrack() {
+        sessiongen::Options options;
+        options.seed = 11;
+        options.seconds = 300.0;
+        options.standingStart = true;
+        options.secondTrack = true;
+        options.driverVariation = true;
+        const Generated race = Generate(options);
+        const auto& speed = race.columns.channels[3];
+        const auto moves = static_cast<long long>(
+            std::find_if(speed.begin(), speed.end(), [](double v) { return v > 0.0; }) - speed.begin());
+        QVERIFY2(std::llabs(race.truth.lapsStartRow - moves) <= 1,
+                 qPrintable(QString("%1 vs %2").arg(race.truth.lapsStartRow).arg(moves)));
+        QCOMPARE(race.truth.crossings.size(), race.truth.lapHundredths.size() + 1);
+        for (std::size_t k = 1; k < race.truth.crossings.size(); ++k)
+            QCOMPARE(
+                std::llround((race.truth.crossings[k].seconds - race.truth.crossings[k - 1].seconds) * 100.0),
+                race.truth.lapHundredths[k - 1]);
+
+        options.standingStart = false;
+        options.secondTrack = false;
+        options.seconds = 600.0;
+        const std::vector<double> varied = LapSeconds(Generate(options).truth);
+        options.driverVariation = false;
+        const std::vector<double> alike = LapSeconds(Generate(options).truth);
+        const auto spread = [](std::vector<double> laps) {
+            laps.erase(laps.begin()); // the first lap after the out lap
+            std::sort(laps.begin(), laps.end());
+            return laps[laps.size() * 9 / 10] - laps[laps.size() / 10];
+        };
+        QVERIFY2(spread(varied) > spread(alike),
+                 qPrintable(QString("%1 vs %2").arg(spread(varied)).arg(spread(alike))));
+    }
+
     // Noise leaves the car's laps alone (it draws from a stream of its own); it jitters the stamps,
     // which still rise, and loses a few rows.
     void noise() {
