@@ -1,6 +1,7 @@
 #include "dialogs/CListBox.h"
 
 #include <QFocusEvent>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -24,12 +25,24 @@ QListWidgetItem* CListBox::NewEntry(const std::string& text) const {
     auto* entry = new QListWidgetItem(TextCodec::FromFileText(text));
     entry->setData(BytesRole, QByteArray(text.data(), qsizetype(text.size())));
     if (notes_)
-        if (const std::string note = notes_(text); !note.empty()) {
-            entry->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
-            entry->setToolTip(TextCodec::FromFileText(note));
-            entry->setData(Qt::AccessibleDescriptionRole, TextCodec::FromFileText(note));
-        }
+        ShowNote(*entry, notes_(text));
     return entry;
+}
+
+void CListBox::ShowNote(QListWidgetItem& entry, const std::string& note) const {
+    const QString text = TextCodec::FromFileText(note);
+    if (entry.toolTip() == text)
+        return;
+    entry.setIcon(note.empty() ? QIcon() : style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    entry.setToolTip(text);
+    entry.setData(Qt::AccessibleDescriptionRole, note.empty() ? QVariant() : QVariant(text));
+}
+
+void CListBox::RefreshNotes() {
+    if (!notes_)
+        return;
+    for (int i = 0; i < count(); ++i)
+        ShowNote(*item(i), notes_(List(i)));
 }
 
 CListBox::CListBox(QWidget* parent) : QListWidget(parent) {

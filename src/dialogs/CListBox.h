@@ -45,6 +45,8 @@ public:
     // A note about an entry (a warning), shown as its tooltip beside a warning mark and read out as
     // its description; entries added from now on ask `notes` for theirs (empty: none).
     void EntryNotes(std::function<std::string(const std::string& entry)> notes) { notes_ = std::move(notes); }
+    // Asks for the note of every entry again (notes that were still being worked out arrived).
+    void RefreshNotes();
     void RemoveItem(int index);
     void Clear() { clear(); }
 
@@ -72,6 +74,7 @@ private:
     QListWidgetItem* CheckedItem(int index) const;
 
     QListWidgetItem* NewEntry(const std::string& text) const;
+    void ShowNote(QListWidgetItem& entry, const std::string& note) const;
 
     std::function<std::string(const std::string&)> notes_;
     int userInputDepth_ = 0;

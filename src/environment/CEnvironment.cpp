@@ -9,6 +9,7 @@
 #include "environment/EntryText.h"
 #include "environment/LapStatisticsTable.h"
 #include "environment/LapWarnings.h"
+#include "environment/LapWarningsWorker.h"
 #include "environment/SessionFileCopy.h"
 #include "environment/SharedDialogs.h"
 #include "environment/frmEnvironment.h"
@@ -49,10 +50,18 @@ CEnvironment::CEnvironment(frmEnvironment& panel, SharedDialogs& dialogs,
         displayChannels_ = appSettings_->DisplayChannelsCollection();
     sessionIdCounter_ = 1;
     panel_.lstLaps->EntryNotes([this](const std::string& entry) { return LapWarning(entry); });
+    // Detection over a whole session takes long on a large one: the list shows at once, and the
+    // marks that need the signal follow.
+    warningsWorker_ = std::make_unique<LapWarningsWorker>([this](LapWarnings::Known known) {
+        lapWarnings_.Arrived(std::move(known));
+        panel_.lstLaps->RefreshNotes();
+    });
+    lapWarnings_.Runner([this](LapWarnings::Inputs inputs) { warningsWorker_->Run(std::move(inputs)); });
 }
 
 CEnvironment::~CEnvironment() {
     panel_.lstLaps->EntryNotes({}); // the list outlives the environment
+    warningsWorker_.reset();
     sessions_.Clear();
     displayChannels_.reset();
     allChannels_.Clear();
@@ -161,8 +170,6 @@ std::int16_t CEnvironment::AddNewSession() {
 // The file is read and split on a worker thread; the window keeps painting and Escape stops it.
 bool CEnvironment::ReadSession(CSession& session) {
     const std::string timestampSetting = session.TimestampSetting();
-    const std::string speedChannel = session.SpeedChannelSetting();
-    LapWarnings::Known warnings;
     const QString name =
         TextCodec::FromPathBytes(CUtils::GetFileNameFromPath(openSession_).value_or(openSession_));
     BackgroundTask task(panel_.MainWindow(),

@@ -22,6 +22,8 @@ struct SharedDialogs;
 // The controller at the centre of the program: the settings, the loaded sessions, the channel
 // collections and the graph manager. The environment panel creates it while it loads and
 // releases it when it unloads; showing the panel again makes a fresh one.
+class LapWarningsWorker;
+
 class CEnvironment : public ISessionEnvironment {
 public:
     using SessionList = Collection<std::shared_ptr<CSession>>;
@@ -119,4 +121,5 @@ private:
     std::string sourcePath_;
     bool loadCancelled_ = false; // Escape stopped the last read
     LapWarnings lapWarnings_;
+    std::unique_ptr<LapWarningsWorker> warningsWorker_;
 };

@@ -1,17 +1,9 @@
 #include "environment/LapWarnings.h"
 
 #include "analysis/SessionSignal.h"
-#include "session/CLap.h"
 #include "session/CSession.h"
 #include "session/ChannelField.h"
 #include "session/LapCuttingNotes.h"
-
-std::string LapWarnings::Settings(const CSession& session) {
-    std::string settings = std::to_string(session.UserSetLapsStartRow());
-    for (const auto& time : session.GetLapTimes())
-        settings += ' ' + time;
-    return settings;
-}
 
 namespace {
 
@@ -26,11 +18,14 @@ void AddWarning(std::vector<std::string>& warnings, std::size_t lap, const std::
 
 } // namespace
 
-LapWarnings::Known LapWarnings::Make(const CSession& session, const std::string& speedChannel) {
-    Known known;
-    known.settings = Settings(session);
+LapWarnings::Inputs LapWarnings::Gather(const CSession& session, const std::string& speedChannel) {
+    Inputs inputs;
+    Known& known = inputs.quick;
+    known.sessionNumber = session.SessionNumber();
+    known.version = session.LapSettingsVersion();
+    known.complete = true;
     if (session.Laps().Count() == 0 || !session.IsLapTimesSet() || !session.IsLapsStartRowSet())
-        return known;
+        return inputs;
     const std::shared_ptr<CLap>& wholeSession = session.Laps().Item(1);
     known.wholeSession = wholeSession;
     // What the lap times themselves say, whatever the signal says.
@@ -38,37 +33,71 @@ LapWarnings::Known LapWarnings::Make(const CSession& session, const std::string&
         if (lap->LapNumber() > 0)
             AddWarning(known.warnings, static_cast<std::size_t>(lap->LapNumber()),
                        LapCuttingNotes::LapTimeNote(lap->LapTime()));
-    if (session.Laps().Count() == 1 && session.UserSetLapsStartRow() >= 0)
-        known.noLapReason = LapCuttingNotes::WhyNoLap(
-            session.Lines(),
-            session.Channels() ? ChannelField(*session.Channels(), session.ChannelTimestamp()) : std::nullopt,
-            session.ChannelTimestamp(), static_cast<std::size_t>(session.UserSetLapsStartRow()),
-            session.GetLapTimes());
-
+    inputs.noLapCut = session.Laps().Count() == 1 && session.UserSetLapsStartRow() >= 0;
     // Lap 1 begins at lap 0's first row only when that is the laps start row.
-    if (wholeSession->LapStartRow() != session.UserSetLapsStartRow())
+    inputs.checkSignal = wholeSession->LapStartRow() == session.UserSetLapsStartRow();
+    if (!inputs.noLapCut && !inputs.checkSignal)
+        return inputs;
+    known.complete = false;
+    inputs.wholeSession = *wholeSession;
+    inputs.lapTimes = session.GetLapTimes();
+    inputs.lapsStartRow = session.UserSetLapsStartRow();
+    inputs.speedChannel = speedChannel;
+    inputs.lastLapNumber = session.Laps().Item(session.Laps().Count())->LapNumber();
+    if (inputs.noLapCut) {
+        inputs.lines = session.Lines();
+        inputs.stampField =
+            session.Channels() ? ChannelField(*session.Channels(), session.ChannelTimestamp()) : std::nullopt;
+        inputs.stampChannel = std::string(session.ChannelTimestamp());
+    }
+    return inputs;
+}
+
+LapWarnings::Known LapWarnings::Compute(const Inputs& inputs) {
+    Known known = inputs.quick;
+    if (known.complete)
         return known;
-    const LapDetection::Detection detection = SessionSignal::Detect(*wholeSession, speedChannel, true);
+    known.complete = true;
+    if (inputs.noLapCut)
+        known.noLapReason =
+            LapCuttingNotes::WhyNoLap(inputs.lines, inputs.stampField, inputs.stampChannel,
+                                      static_cast<std::size_t>(inputs.lapsStartRow), inputs.lapTimes);
+    if (!inputs.checkSignal || !inputs.wholeSession)
+        return known;
+    const CLap& wholeSession = *inputs.wholeSession;
+    const LapDetection::Detection detection = SessionSignal::Detect(wholeSession, inputs.speedChannel, true);
     const LapTimesCheck::Report report =
-        SessionSignal::Check(*wholeSession, speedChannel, session.GetLapTimes(), detection);
+        SessionSignal::Check(wholeSession, inputs.speedChannel, inputs.lapTimes, detection);
     for (const auto& lap : report.laps)
         if (lap.lap >= 1)
             AddWarning(known.warnings, static_cast<std::size_t>(lap.lap), lap.warning);
     // The overrun belongs to the last lap that was cut: the laps past the recording have no entry.
-    if (!report.overrunWarning.empty()) {
-        const auto last = static_cast<std::size_t>(session.Laps().Item(session.Laps().Count())->LapNumber());
-        AddWarning(known.warnings, last, report.overrunWarning);
-    }
+    if (!report.overrunWarning.empty())
+        AddWarning(known.warnings, static_cast<std::size_t>(inputs.lastLapNumber), report.overrunWarning);
     return known;
+}
+
+void LapWarnings::Arrived(Known known) {
+    const auto found = known_.find(known.sessionNumber);
+    // Only the result for the settings last asked about: an older one arriving late is dropped.
+    if (found != known_.end() && found->second.version == known.version && !found->second.complete)
+        found->second = std::move(known);
 }
 
 const LapWarnings::Known& LapWarnings::Current(const CSession& session, const std::string& speedChannel) {
     auto found = known_.find(session.SessionNumber());
     const bool stale =
-        found == known_.end() || found->second.settings != Settings(session) ||
+        found == known_.end() || found->second.version != session.LapSettingsVersion() ||
         (session.Laps().Count() > 0 && found->second.wholeSession.lock() != session.Laps().Item(1));
-    if (stale)
-        found = known_.insert_or_assign(session.SessionNumber(), Make(session, speedChannel)).first;
+    if (!stale)
+        return found->second;
+    Inputs inputs = Gather(session, speedChannel);
+    if (!runner_ || inputs.quick.complete) {
+        found = known_.insert_or_assign(session.SessionNumber(), Compute(inputs)).first;
+    } else {
+        found = known_.insert_or_assign(session.SessionNumber(), inputs.quick).first;
+        runner_(std::move(inputs));
+    }
     return found->second;
 }
 

@@ -14,6 +14,7 @@
 #include "settings/CAppSettings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
@@ -96,6 +97,7 @@ bool CSession::ReadSource(const std::string& timestampSetting, const ReadControl
     userSetLapsStartRow_ = isLapsStartRowSet_ ? static_cast<std::int32_t>(storedRow) : dataStartRow_;
     lapTimes_ = source.GetLapTimes();
     isLapTimesSet_ = source.IsLapTimesSet();
+    LapSettingsChanged();
     // With both lap settings stored no dialog asks anything: the laps are cut here too, so that
     // a read on another thread leaves the least work to the user interface thread.
     lapsCut_ = isLapTimesSet_ && isLapsStartRowSet_;
@@ -245,10 +247,16 @@ void CSession::SetLapTimes(const std::string& label) {
         SaveLapTimes(*chosen);
 }
 
+void CSession::LapSettingsChanged() {
+    static std::atomic<std::uint64_t> versions{0};
+    lapSettingsVersion_ = ++versions;
+}
+
 void CSession::SaveLapTimes(const LapTimesList& lapTimes) {
     SaveAction action(*this);
     lapTimes_ = lapTimes;
     isLapTimesSet_ = true;
+    LapSettingsChanged();
     WriteLapTimes();
     ApplyLapTimes();
     if (BuildLaps())
@@ -329,6 +337,7 @@ void CSession::SaveLapsStartRow(std::int32_t row) {
     SaveAction action(*this);
     userSetLapsStartRow_ = row;
     isLapsStartRowSet_ = true;
+    LapSettingsChanged();
     WriteLapsStartRow();
     RestartWholeSession();
     if (BuildLaps())

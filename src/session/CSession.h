@@ -44,13 +44,28 @@ public:
     const SharedText& ChannelTimestamp() const { return channelTimestamp_; }
     void ChannelTimestamp(std::string name) { channelTimestamp_ = SharedText(std::move(name)); }
     std::int32_t UserSetLapsStartRow() const { return userSetLapsStartRow_; }
-    void UserSetLapsStartRow(std::int32_t row) { userSetLapsStartRow_ = row; }
+    void UserSetLapsStartRow(std::int32_t row) {
+        userSetLapsStartRow_ = row;
+        LapSettingsChanged();
+    }
     LapTimesList GetLapTimes() const { return lapTimes_; }
-    void LetLapTimes(LapTimesList lapTimes) { lapTimes_ = std::move(lapTimes); }
+    void LetLapTimes(LapTimesList lapTimes) {
+        lapTimes_ = std::move(lapTimes);
+        LapSettingsChanged();
+    }
     bool IsLapTimesSet() const { return isLapTimesSet_; }
-    void IsLapTimesSet(bool value) { isLapTimesSet_ = value; }
+    void IsLapTimesSet(bool value) {
+        isLapTimesSet_ = value;
+        LapSettingsChanged();
+    }
     bool IsLapsStartRowSet() const { return isLapsStartRowSet_; }
-    void IsLapsStartRowSet(bool value) { isLapsStartRowSet_ = value; }
+    void IsLapsStartRowSet(bool value) {
+        isLapsStartRowSet_ = value;
+        LapSettingsChanged();
+    }
+    // Changes whenever the lap times or the laps start row do, and is never the same for two
+    // sessions: what was worked out from the lap settings is current while this stays the same.
+    std::uint64_t LapSettingsVersion() const { return lapSettingsVersion_; }
     const LapCollection& Laps() const { return laps_; }
     LapCollection& Laps() { return laps_; }
     // The session's lines (lap 0's rows, without the file's last ten lines once loaded).
@@ -95,6 +110,7 @@ private:
     void WriteLapTimes();
     void WriteLapsStartRow();
     void RestartWholeSession();
+    void LapSettingsChanged();
     void WriteLapSetting(std::string_view key, const std::string& value);
     // Why the loaded file is not a session; empty when it is one. Sets the session lines.
     std::string CheckSessionFile(const CDataSource& source);
@@ -130,6 +146,7 @@ private:
     LapTimesList lapTimes_;
     bool isLapTimesSet_ = false;
     bool isLapsStartRowSet_ = false;
+    std::uint64_t lapSettingsVersion_ = 0;
     LapCollection laps_;
     std::string loadError_;
     std::string loadNotice_;

@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(laps.ListCount(), 1);
         QListWidgetItem* lapZero = LapEntry(laps, 0);
         QVERIFY(lapZero);
-        QCOMPARE(lapZero->toolTip(), reason);
+        QTRY_COMPARE(lapZero->toolTip(), reason); // worked out off the window's thread
         QVERIFY(!lapZero->icon().isNull());
         QCOMPARE(f.lapTimesShown + f.startRowShown, 0);
         QVERIFY(f.boxes.empty());

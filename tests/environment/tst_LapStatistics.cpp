@@ -102,32 +102,37 @@ private slots:
         QTRY_COMPARE(table.columnCount(), 5 + 3);
     }
 
-    // Lap times that disagree with the signal are marked in the laps list: a lap whose entered
-    // time is 0.5 s off gets a warning; the laps before it none.
+    // Lap times that disagree with the signal are marked in the laps list once the signal has been
+    // looked at (off the window's thread): a lap whose entered time is 0.5 s off gets a warning;
+    // the laps before it none.
     void lapsListWarnsOfLapTimesTheSignalDisputes() {
         Fixture f;
         f.Load("Qualifying.CDR");
         const CListBox& laps = *f.Panel().lstLaps;
-        for (int i = 0; i < laps.ListCount(); ++i)
-            QVERIFY2(laps.item(i)->toolTip().isEmpty(), qPrintable(laps.item(i)->toolTip()));
+        const auto entry = [&laps](const char* start) -> QListWidgetItem* {
+            for (int i = 0; i < laps.ListCount(); ++i)
+                if (laps.item(i)->text().startsWith(start))
+                    return laps.item(i);
+            return nullptr;
+        };
+        QVERIFY(entry("Session: 1 Lap: 3 "));
 
         CSession& session = *f.Environment().Sessions().Item(1);
         LapTimesList times = session.GetLapTimes();
         times[2] = "16.15"; // lap 3 is 15.65 s
         session.SaveLapTimes(times);
-        QString lap3;
-        bool lap3Marked = false;
-        for (int i = 0; i < laps.ListCount(); ++i) {
-            const QString entry = laps.item(i)->text();
-            if (entry.startsWith("Session: 1 Lap: 1 ") || entry.startsWith("Session: 1 Lap: 2 "))
-                QVERIFY2(laps.item(i)->toolTip().isEmpty(), qPrintable(laps.item(i)->toolTip()));
-            if (entry.startsWith("Session: 1 Lap: 3 ")) {
-                lap3 = laps.item(i)->toolTip();
-                lap3Marked = !laps.item(i)->icon().isNull();
-            }
-        }
-        QVERIFY2(lap3.contains("0.50 s"), qPrintable(lap3));
-        QVERIFY(lap3Marked);
+        QTRY_VERIFY2(entry("Session: 1 Lap: 3 ")->toolTip().contains("0.50 s"),
+                     qPrintable(entry("Session: 1 Lap: 3 ")->toolTip()));
+        QVERIFY(!entry("Session: 1 Lap: 3 ")->icon().isNull());
+        for (const char* earlier : {"Session: 1 Lap: 1 ", "Session: 1 Lap: 2 "})
+            QVERIFY2(entry(earlier)->toolTip().isEmpty(), qPrintable(entry(earlier)->toolTip()));
+
+        // Set back, the mark goes again.
+        times[2] = "15.65";
+        session.SaveLapTimes(times);
+        QTRY_VERIFY2(entry("Session: 1 Lap: 3 ")->toolTip().isEmpty(),
+                     qPrintable(entry("Session: 1 Lap: 3 ")->toolTip()));
+        QVERIFY(entry("Session: 1 Lap: 3 ")->icon().isNull());
     }
 
     // Double-click draws the lap in the active graph; Ctrl+C copies the selected rows; Export
