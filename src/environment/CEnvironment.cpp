@@ -147,7 +147,7 @@ std::int16_t CEnvironment::AddNewSession() {
         const bool read = ReadSession(*session);
         // Said once, whether or not the file turns out to be a session.
         if (!session->LoadNotice().empty())
-            panel_.MainWindow().statusBar()->showMessage(TextCodec::FromFileText(session->LoadNotice()));
+            panel_.MainWindow().StatusBar1->ShowNotice(TextCodec::FromFileText(session->LoadNotice()));
         if (read && session->CompleteLoad()) {
             sessions_.Add(session);
             ++sessionIdCounter_;

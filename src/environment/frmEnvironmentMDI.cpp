@@ -34,6 +34,17 @@
 
 StatusBarPanels::StatusBarPanels(QStatusBar& bar) : bar_(bar) {
     Add();
+    QObject::connect(&bar_, &QStatusBar::messageChanged, &bar_, [this](const QString& message) {
+        if (message.isEmpty())
+            for (QLabel* panel : panels_)
+                panel->show();
+    });
+}
+
+void StatusBarPanels::ShowNotice(const QString& text) {
+    for (QLabel* panel : panels_)
+        panel->hide();
+    bar_.showMessage(text);
 }
 
 void StatusBarPanels::Add() {

@@ -27,6 +27,9 @@ public:
     void Add();
     // Panel index from 1.
     QLabel& Panel(int index);
+    // A message over the whole bar until the next one (or its clearing): the panels step aside
+    // for it, also when they were not laid out yet when it came.
+    void ShowNotice(const QString& text);
 
 private:
     QStatusBar& bar_;
