@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes as a channel, its time stamps and the analysis settings through lap
 // detection, the lap times check, distance, time lost and lap statistics, straight and through laps
-// built from rows as a session builds them. Aborts when a crash would, and when a result breaks its
-// promise: an answer without a reason, a trace that goes back, a message that is not plain text.
+// built from rows as a session builds them, and through the CSV of a chart's data. Aborts when a crash would,
+// and when a result breaks its promise: an answer without a reason, a trace that goes back, a message that is
+// not plain text.
 //
 // The bytes: 12 header bytes choosing the settings (below), then 4 bytes a sample: the value and the
 // step to its time stamp, each a little-endian 16-bit code (Decode).
@@ -13,6 +14,8 @@
 #include "analysis/SessionSignal.h"
 #include "analysis/TimeDelta.h"
 #include "analysis/UniformGrid.h"
+#include "common/CsvText.h"
+#include "common/SeriesCsv.h"
 #include "diagnostics/MDebug.h"
 #include "session/CLap.h"
 
@@ -343,6 +346,65 @@ void CheckStatistics(const Input& input) {
 
 } // namespace
 
+// The CSV of a chart's data: every row has a time cell and one cell a series (quotes respected),
+// and no cell a spreadsheet would run as a formula is left bare. The series are the values as
+// text, and the raw bytes as a heading and as value texts, at the stamps' times and at times past
+// any number.
+void CheckCsv(const Input& input, const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> texts;
+    for (const double value : input.values) {
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+        texts.emplace_back(buffer, result.ptr);
+    }
+    const std::string raw(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 200));
+    std::vector<double> seconds, odd;
+    for (const double stamp : input.stampsMs) {
+        seconds.push_back(stamp / 1000);
+        odd.push_back(stamp * 1e300);
+    }
+    std::vector<SeriesCsv::Series> series(2);
+    series[0].heading = raw;
+    series[0].times = &seconds;
+    for (const auto& text : texts)
+        series[0].values.push_back(text);
+    series[1].heading = "=" + raw;
+    series[1].times = &odd;
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        series[1].values.push_back(k % 2 ? std::string_view(raw).substr(0, k % 17)
+                                         : std::string_view(texts[k]));
+    const std::string csv = SeriesCsv::Write(series);
+    std::size_t fields = 1;
+    bool quoted = false, fieldStart = true;
+    for (std::size_t i = 0; i < csv.size(); ++i) {
+        const char c = csv[i];
+        if (quoted) {
+            if (c == '"')
+                quoted = i + 1 < csv.size() && csv[i + 1] == '"' ? (++i, true) : false;
+            continue;
+        }
+        if (fieldStart && c != '"' && c != ',' && c != '\r' &&
+            std::string_view("=+-@\t").find(c) != std::string_view::npos) {
+            const std::size_t end = csv.find_first_of(",\r", i);
+            Expect(CsvText::IsNumber(std::string_view(csv).substr(i, end - i)), "a formula cell left bare");
+        }
+        fieldStart = false;
+        if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            ++fields;
+            fieldStart = true;
+        } else if (c == '\r') {
+            Expect(i + 1 < csv.size() && csv[i + 1] == '\n', "a line end that is not CR LF");
+            Expect(fields == series.size() + 1, "a row with too few or too many cells");
+            fields = 1;
+            fieldStart = true;
+            ++i;
+        }
+    }
+    Expect(!quoted, "a quote left open");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static MDebug::Capture quiet; // keep the diagnostics of laps without rows off the fuzzer's output
     quiet.Clear();
@@ -361,5 +423,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)TimeDelta::FastestLap(input.values);
     CheckStatistics(input);
     CheckLaps(input, detection);
+    CheckCsv(input, data, size);
     return 0;
 }
