@@ -9,7 +9,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -90,6 +94,65 @@ inline std::string ReadWhole(const std::filesystem::path& file) {
     ::close(fd);
     bytes.resize(done);
     return bytes;
+}
+
+// The user nobody, whom a test running as root becomes in a child process.
+struct Nobody {
+    uid_t uid = 65534;
+    gid_t gid = 65534;
+    Nobody() {
+        if (const passwd* user = ::getpwnam("nobody")) {
+            uid = user->pw_uid;
+            gid = user->pw_gid;
+        }
+    }
+};
+
+// Runs `work` in a child process, as the user nobody when `asNobody`; returns the child's failure
+// text, empty when it succeeded.
+inline std::string RunInChild(bool asNobody, const std::function<std::string()>& work) {
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string failure;
+        const Nobody nobody;
+        if (asNobody &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(nobody.gid, nobody.gid, nobody.gid) != 0 ||
+             ::setresuid(nobody.uid, nobody.uid, nobody.uid) != 0)) {
+            failure = "cannot become nobody";
+        } else {
+            try {
+                failure = work();
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+        }
+        [[maybe_unused]] const ssize_t put = ::write(channel[1], failure.data(), failure.size());
+        ::_exit(failure.empty() ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string failure;
+    char chunk[256];
+    for (ssize_t got; (got = ::read(channel[0], chunk, sizeof(chunk))) > 0;)
+        failure.append(chunk, std::size_t(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (failure.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        failure = "the child ended abnormally";
+    return failure;
+}
+
+// The journals moved aside in the folder.
+inline std::vector<std::string> Orphans(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& name : FolderEntries(folder))
+        if (name.find(".journal.orphaned-") != std::string::npos)
+            names.push_back(name);
+    return names;
 }
 
 } // namespace ProfileTest

@@ -24,15 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The names in the folder that are journals moved aside.
-std::vector<std::string> Orphans(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& name : FolderEntries(folder))
-        if (name.find(".journal.orphaned-") != std::string::npos)
-            names.push_back(name);
-    return names;
-}
-
 // Bytes read by this process so far (/proc/self/io), to tell a journal refused at once from one
 // that was read.
 std::uint64_t BytesRead() {

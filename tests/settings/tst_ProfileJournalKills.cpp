@@ -125,14 +125,6 @@ bool KilledWrite(const fs::path& file, const std::string& step, const std::strin
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-std::vector<std::string> Orphans(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& name : FolderEntries(folder))
-        if (name.find(".journal.orphaned-") != std::string::npos)
-            names.push_back(name);
-    return names;
-}
-
 } // namespace
 
 class TestProfileJournalKills : public QObject {

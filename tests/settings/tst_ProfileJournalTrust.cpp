@@ -36,43 +36,6 @@ std::string Session() {
     return bytes + "[Korvane]\r\nLapTimes=14.63 15.02 \r\nLapsStartRow=106\r\n";
 }
 
-// Runs `work` in a child process as the user nobody; the child's failure text, empty on success.
-std::string AsNobody(const std::function<std::string()>& work) {
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        std::string failure;
-        const passwd* nobody = ::getpwnam("nobody");
-        if (!nobody || ::setgroups(0, nullptr) != 0 ||
-            ::setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
-            ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0) {
-            failure = "cannot become nobody";
-        } else {
-            try {
-                failure = work();
-            } catch (const std::exception& error) {
-                failure = error.what();
-            }
-        }
-        [[maybe_unused]] const ssize_t put = ::write(channel[1], failure.data(), failure.size());
-        ::_exit(failure.empty() ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string failure;
-    char chunk[256];
-    for (ssize_t got; (got = ::read(channel[0], chunk, sizeof(chunk))) > 0;)
-        failure.append(chunk, std::size_t(got));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (failure.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-        failure = "the child ended abnormally";
-    return failure;
-}
-
 // A journal of a start row write, made as the writer makes it, by whoever runs this.
 std::string MakeJournal(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -134,12 +97,13 @@ private slots:
         const fs::path journal = ProfileJournal::JournalPath(file);
 
         if (thing == "another user's journal") {
-            QCOMPARE(QString::fromStdString(AsNobody([&] { return MakeJournal(file); })), QString());
+            QCOMPARE(QString::fromStdString(RunInChild(true, [&] { return MakeJournal(file); })), QString());
         } else if (thing == "another user's junk") {
-            QCOMPARE(QString::fromStdString(AsNobody([&] {
-                         WriteBytes(journal, "junk");
-                         return std::string();
-                     })),
+            QCOMPARE(QString::fromStdString(RunInChild(true,
+                                                       [&] {
+                                                           WriteBytes(journal, "junk");
+                                                           return std::string();
+                                                       })),
                      QString());
         } else if (thing == "link" || thing == "hard link") {
             const fs::path elsewhere = scratch.File("elsewhere.CDR");
@@ -217,7 +181,7 @@ private slots:
         const fs::path file = folder / "session.CDR";
         WriteBytes(file, Session());
         fs::permissions(folder, fs::perms::owner_all);
-        const std::string failure = AsNobody([&]() -> std::string {
+        const std::string failure = RunInChild(true, [&]() -> std::string {
             UserMessages::Recorder boxes;
             CDataSource source;
             if (source.LoadMetaData(file))
