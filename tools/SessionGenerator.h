@@ -28,6 +28,7 @@ using trackmodel::FullThrottle;
 using trackmodel::kBrake;
 using trackmodel::kGravity;
 using trackmodel::kPitBrake;
+using trackmodel::kProfileBrake;
 using trackmodel::Track;
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
@@ -89,6 +90,14 @@ struct Options {
     // A race from a standing start: the car waits on the line and lap 1 begins as it sets off,
     // instead of practice driven out of the pits before the line.
     bool standingStart = false;
+    // A pit stop through the pit lane: at the end of one lap the car leaves the track just before the
+    // line into a pit road of its own length, drives it at the pit speed limit, stops at its box after
+    // the line and rejoins the track further on. The timing loop crosses the pit road too, so the lap
+    // that holds the stop is timed through the pits.
+    bool pitLane = false;
+    // One lap with an excursion off the track in a corner: the speed drops sharply, the car crawls a
+    // few metres through the grass and rejoins, losing seconds.
+    bool offTrack = false;
 };
 
 // One data row as the logger writes it; speed in tenths of km/h.
@@ -325,6 +334,20 @@ struct Events {
         slowPace = random.Between(0.72, 0.85);
         pitPending = options.pitStop;
         slowPending = options.slowLap;
+        // Drawn after the others, so that sessions made without these keep their bytes.
+        laneAfter = random.Between(0.3, 0.55) * plannedSeconds;
+        laneSeconds = random.Between(5.0, 15.0);
+        laneEntry = random.Between(4.0, 9.0);
+        laneExit = random.Between(10.0, 24.0);
+        laneStretch = random.Between(0.75, 1.35);
+        laneLimit = random.Between(2.2, 3.3);
+        laneBox = random.Between(0.3, 0.7);
+        offAfter = random.Between(0.2, 0.8) * plannedSeconds;
+        offPlace = random.Between(0.1, 0.7);
+        offLength = random.Between(3.0, 8.0);
+        offSpeed = random.Between(0.6, 1.8);
+        lanePending = options.pitLane;
+        offPending = options.offTrack;
     }
     double pitAfter;
     double slowAfter;
@@ -333,7 +356,34 @@ struct Events {
     double slowPace;
     bool pitPending;
     bool slowPending;
+    double laneAfter;
+    double laneSeconds;
+    double laneEntry;   // metres before the line where the pit road leaves the track
+    double laneExit;    // metres after the line where it rejoins
+    double laneStretch; // the pit road's length over the track's between those points
+    double laneLimit;   // the pit speed limit, m/s (8 to 12 km/h)
+    double laneBox;     // where the box is between the line and the pit road's end, as a share
+    double offAfter;
+    double offPlace; // where in the lap the driver starts looking for the corner to leave it in
+    double offLength;
+    double offSpeed; // m/s while off the track
+    bool lanePending;
+    bool offPending;
 };
+
+// The first point of a tight corner at or after `from` (within the lap), where a car goes off the track.
+inline double CornerFrom(const Track& track, double from) {
+    double tightest = 0.0;
+    for (double at = 0.0; at < track.Length(); at += 0.25)
+        tightest = std::max(tightest, std::abs(track.CurvatureAt(at)));
+    for (double at = from; at < 0.9 * track.Length(); at += 0.25)
+        if (std::abs(track.CurvatureAt(at)) >= 0.6 * tightest)
+            return at;
+    return from;
+}
+
+// A spin into the grass stops the car harder than its brakes can.
+constexpr double kOffTrackDeceleration = 3.0 * kGravity;
 
 } // namespace detail
 
@@ -393,6 +443,18 @@ template <typename Out> Result Generate(const Options& options, Out& out) {
     double pitBox = 0.0;
     double pitLeaveAt = 0.0;
     double pitLeftFrom = 0.0;
+    // A pit stop through the pit lane: heading for its entry, then on the pit road (its own distance,
+    // from the entry), driving to the box, standing, driving on to rejoin the track.
+    enum class Lane { None, Heading, Driving, Standing, Leaving } lane = Lane::None;
+    double roadLength = 0.0;
+    double roadLine = 0.0; // where the timing loop crosses the pit road
+    double roadBox = 0.0;
+    double roadPosition = 0.0;
+    double laneLeaveAt = 0.0;
+    // The off-track excursion: planned for a corner of this lap, then the distance left off the track.
+    enum class Off { None, Planned, Off } off = Off::None;
+    double offAt = 0.0;
+    double offLeft = 0.0;
     bool outLap = !options.standingStart;
     bool inLap = false;
     // Practice: the pit exit, before the line. A race: on the line.
@@ -408,6 +470,89 @@ template <typename Out> Result Generate(const Options& options, Out& out) {
     std::uint64_t drivingBytes = 0;
     long long written = 0;
     std::size_t crossingsWithoutRow = 0;
+
+    // Crossed the line (on the track or through the pits): the first time lap 1 starts here, later a lap
+    // ends. Then the next lap is planned.
+    const auto onLine = [&](double crossing, double now, long long row) {
+        if (outLap) {
+            outLap = false;
+            result.lapsStartRow = row;
+        } else {
+            result.lapHundredths.push_back(std::llround((crossing - lastCrossing) * 100.0));
+        }
+        lastCrossing = crossing;
+        result.crossings.push_back({-1, crossing});
+        ++crossingsWithoutRow;
+        pit = Pit::None;
+        ++lapsDriven;
+        drawMistake();
+        // Another lap only when it surely ends with room for the way back in. A pit stop or a slow lap
+        // is planned only where that longer lap fits too.
+        double budget = plannedSeconds;
+        if (options.megabytes > 0.0 && drivingRows > 0) {
+            const double rowBytes = static_cast<double>(drivingBytes) / static_cast<double>(drivingRows);
+            budget = now + (targetBytes - static_cast<double>(out.Bytes())) / rowBytes / perSecond;
+        }
+        const bool pitNext = events.pitPending && crossing >= events.pitAfter &&
+                             crossing + 26.0 + events.pitSeconds + reserve <= budget;
+        const bool laneNext = !pitNext && events.lanePending && crossing >= events.laneAfter &&
+                              crossing + 36.0 + events.laneSeconds + reserve <= budget;
+        const bool offNext = !pitNext && !laneNext && events.offPending && crossing >= events.offAfter &&
+                             crossing + 26.0 + reserve <= budget;
+        const bool slowNext = !pitNext && !laneNext && !offNext && events.slowPending &&
+                              crossing >= events.slowAfter &&
+                              crossing + 16.0 / events.slowPace + reserve <= budget;
+        if (crossing + 16.0 + reserve <= budget) {
+            previousPace = pace;
+            pace = drawPace();
+            if (slowNext) {
+                pace = events.slowPace;
+                events.slowPending = false;
+            }
+            if (pitNext) {
+                pit = Pit::Entering;
+                pitBox = events.pitPlace * length;
+                events.pitPending = false;
+            }
+            if (laneNext) {
+                lane = Lane::Heading;
+                events.lanePending = false;
+            }
+            if (offNext) {
+                off = Off::Planned;
+                offAt = detail::CornerFrom(track, events.offPlace * length);
+                events.offPending = false;
+            }
+        } else {
+            inLap = true;
+            toStop = inDistance - position;
+        }
+    };
+
+    // One step on the pit road: at the speed limit to the box, standing, on to rejoin the track.
+    const auto drivePitRoad = [&](double time, double now, long long row) {
+        double target = lane == Lane::Standing ? 0.0 : events.laneLimit;
+        if (lane == Lane::Driving)
+            target = std::min(target, std::sqrt(2.0 * kPitBrake * std::max(0.0, roadBox - roadPosition)));
+        else if (lane == Lane::Standing && time >= laneLeaveAt)
+            lane = Lane::Leaving;
+        const double next = std::max(
+            0.0, std::clamp(target, speed - kBrake * dt, speed + std::max(0.0, FullThrottle(speed)) * dt));
+        const double travelled = 0.5 * (speed + next) * dt;
+        speed = next;
+        if (lane == Lane::Driving && speed == 0.0) {
+            lane = Lane::Standing;
+            laneLeaveAt = time + events.laneSeconds;
+        }
+        const double from = roadPosition;
+        roadPosition += travelled;
+        if (from < roadLine && roadPosition >= roadLine)
+            onLine(time + dt * (roadLine - from) / travelled, now, row);
+        if (roadPosition >= roadLength) {
+            position = events.laneExit + (roadPosition - roadLength);
+            lane = Lane::None;
+        }
+    };
 
     for (long long row = 0; row < maxRows; ++row) {
         if (options.megabytes > 0.0 ? static_cast<double>(out.Bytes()) >= targetBytes : row >= rowTarget)
@@ -432,6 +577,14 @@ template <typename Out> Result Generate(const Options& options, Out& out) {
             }
             if (phase != Phase::Driving)
                 continue;
+            if (lane == Lane::Driving || lane == Lane::Standing || lane == Lane::Leaving) {
+                drivePitRoad(time, now, row);
+                continue;
+            }
+            if (off == Off::Planned && position >= offAt) {
+                off = Off::Off;
+                offLeft = events.offLength;
+            }
             const double racing = track.SpeedAt(position);
             double target = 0.0;
             if (inLap) {
@@ -445,6 +598,13 @@ template <typename Out> Result Generate(const Options& options, Out& out) {
                          (1.0 + 0.01 * paceNoise.Value()) * (1.0 - fadePerLap * lapsDriven);
                 if (mistakeAt >= 0.0 && position >= mistakeAt && position < mistakeAt + mistakeLength)
                     target *= mistakePace;
+                if (off == Off::Off)
+                    target = std::min(target, events.offSpeed);
+                if (lane == Lane::Heading) // braking to the pit speed limit at the entry
+                    target =
+                        std::min(target, std::sqrt(events.laneLimit * events.laneLimit +
+                                                   2.0 * kProfileBrake *
+                                                       std::max(0.0, length - events.laneEntry - position)));
             }
             if (pit == Pit::Entering) {
                 target = std::min(target, std::sqrt(2.0 * kPitBrake * std::max(0.0, pitBox - position)));
@@ -459,7 +619,10 @@ template <typename Out> Result Generate(const Options& options, Out& out) {
                 target = std::min(target, racing * (0.45 + 0.55 * eased));
             }
             // Rolling in, the driver only eases off, so the car comes to rest without a jolt.
-            const double slowest = speed - (inLap ? 1.2 * kPitBrake : kBrake) * dt;
+            const double slowest = speed - (off == Off::Off ? detail::kOffTrackDeceleration
+                                            : inLap         ? 1.2 * kPitBrake
+                                                            : kBrake) *
+                                               dt;
             const double next =
                 std::max(0.0, std::clamp(target, slowest, speed + std::max(0.0, FullThrottle(speed)) * dt));
             const double travelled = 0.5 * (speed + next) * dt;
@@ -473,60 +636,35 @@ template <typename Out> Result Generate(const Options& options, Out& out) {
                 pit = Pit::Standing;
                 pitLeaveAt = time + events.pitSeconds;
             }
+            if (off == Off::Off && (offLeft -= travelled) <= 0.0)
+                off = Off::None;
             const double from = position;
             position += travelled;
+            if (lane == Lane::Heading && position >= length - events.laneEntry) {
+                // Into the pit road, whose line crossing and box lie in its own distance.
+                lane = Lane::Driving;
+                roadLength = (events.laneEntry + events.laneExit) * events.laneStretch;
+                roadLine = events.laneEntry * events.laneStretch;
+                roadBox = roadLine + events.laneBox * (roadLength - roadLine);
+                roadPosition = position - (length - events.laneEntry);
+                position = length - events.laneEntry;
+                continue;
+            }
             if (position < length)
                 continue;
             position -= length;
             if (inLap)
                 continue;
-            // Crossed the line: the first time lap 1 starts at this sample, later a lap ends.
-            const double crossing = time + dt * (length - from) / travelled;
-            if (outLap) {
-                outLap = false;
-                result.lapsStartRow = row;
-            } else {
-                result.lapHundredths.push_back(std::llround((crossing - lastCrossing) * 100.0));
-            }
-            lastCrossing = crossing;
-            result.crossings.push_back({-1, crossing});
-            ++crossingsWithoutRow;
-            pit = Pit::None;
-            ++lapsDriven;
-            drawMistake();
-            // Another lap only when it surely ends with room for the way back in. A pit stop or a slow lap
-            // is planned only where that longer lap fits too.
-            double budget = plannedSeconds;
-            if (options.megabytes > 0.0 && drivingRows > 0) {
-                const double rowBytes = static_cast<double>(drivingBytes) / static_cast<double>(drivingRows);
-                budget = now + (targetBytes - static_cast<double>(out.Bytes())) / rowBytes / perSecond;
-            }
-            const bool pitNext = events.pitPending && crossing >= events.pitAfter &&
-                                 crossing + 26.0 + events.pitSeconds + reserve <= budget;
-            const bool slowNext = !pitNext && events.slowPending && crossing >= events.slowAfter &&
-                                  crossing + 16.0 / events.slowPace + reserve <= budget;
-            if (crossing + 16.0 + reserve <= budget) {
-                previousPace = pace;
-                pace = drawPace();
-                if (slowNext) {
-                    pace = events.slowPace;
-                    events.slowPending = false;
-                }
-                if (pitNext) {
-                    pit = Pit::Entering;
-                    pitBox = events.pitPlace * length;
-                    events.pitPending = false;
-                }
-            } else {
-                inLap = true;
-                toStop = inDistance - position;
-            }
+            onLine(time + dt * (length - from) / travelled, now, row);
         }
 
         const bool moving = speed > 0.0;
+        // Off the racing line (on the straight pit road, or sliding through the grass) the car turns little.
+        const bool turning = moving && off != Off::Off &&
+                             !(lane == Lane::Driving || lane == Lane::Standing || lane == Lane::Leaving);
         const CarState car{speed, (speed - speedBefore) / interval,
-                           moving ? track.CurvatureAt(position) : 0.0,
-                           moving ? track.CurvatureAt(position + 0.12 * speed + 0.3) : 0.0};
+                           turning ? track.CurvatureAt(position) : 0.0,
+                           turning ? track.CurvatureAt(position + 0.12 * speed + 0.3) : 0.0};
         Sample sample =
             detail::MakeSample(car, hands, (row * 1000 + options.rate / 2) / options.rate, random);
         if (noise.Active()) {

@@ -112,6 +112,9 @@ const char kUsage[] = "usage: korvane_generate_session [options]\n"
                       "  --noise LEVEL      extra sensor noise, spikes, time stamp jitter and lost rows,\n"
                       "                     0..10 (default 0: none; 1 is a worn logger)\n"
                       "  --pit-stop         the car stops in the pit lane for 5 to 15 s during one lap\n"
+                      "  --pit-lane         a 5 to 15 s stop through the pit lane, which leaves the track\n"
+                      "                     just before the line and rejoins after it (timed in the pits)\n"
+                      "  --off-track        one lap with an excursion off the track in a corner\n"
                       "  --slow-lap         one lap driven at 72 to 85 % of the usual pace\n"
                       "  --driver-variation now and then a mistake in one corner, and tyres that fade\n"
                       "  --second-track     the second track model (other corners and straights)\n"
@@ -139,6 +142,10 @@ int ParseOptions(int argc, char** argv, Options& options, std::string& truth) {
         }
         if (option == "--pit-stop" || option == "--slow-lap") {
             (option == "--pit-stop" ? options.pitStop : options.slowLap) = true;
+            continue;
+        }
+        if (option == "--pit-lane" || option == "--off-track") {
+            (option == "--pit-lane" ? options.pitLane : options.offTrack) = true;
             continue;
         }
         if (option == "--driver-variation" || option == "--second-track" || option == "--standing-start") {

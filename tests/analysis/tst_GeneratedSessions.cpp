@@ -1,6 +1,6 @@
 // The session generator's model, which the lap detection tests and benchmarks rely on: it still makes
-// the bundled samples byte for byte, its true crossings agree with its lap times, and its pit stop,
-// slow lap and noise do what they say.
+// the bundled samples byte for byte, its true crossings agree with its lap times, and its pit stop, pit
+// lane, off-track lap, slow lap and noise do what they say.
 #include "SessionGenerator.h"
 
 #include "support/TestSupport.h"
@@ -83,13 +83,37 @@ private slots:
     }
 
     // Each crossing lies in the sample interval before its row, lap 1 starts at the first, and the lap
-    // times are the differences between crossings.
+    // times are the differences between crossings: also where a lap is crossed on the pit road, and
+    // where one holds an excursion off the track.
+    void crossings_data() {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<bool>("pitLane");
+        QTest::addColumn<bool>("offTrack");
+        QTest::addColumn<bool>("race");
+        QTest::newRow("laps alike") << 5 << 20 << false << false << false;
+        QTest::newRow("pit lane") << 6 << 10 << true << false << false;
+        QTest::newRow("off-track lap") << 7 << 100 << false << true << false;
+        QTest::newRow("both, race on the second track") << 8 << 10 << true << true << true;
+    }
     void crossings() {
+        QFETCH(int, seed);
+        QFETCH(int, rate);
+        QFETCH(bool, pitLane);
+        QFETCH(bool, offTrack);
+        QFETCH(bool, race);
         sessiongen::Options options;
-        options.seed = 5;
-        options.rate = 20;
+        options.seed = static_cast<std::uint64_t>(seed);
+        options.rate = rate;
+        options.seconds = 400.0;
+        options.pitLane = pitLane;
+        options.offTrack = offTrack;
+        options.standingStart = race;
+        options.secondTrack = race;
+        options.driverVariation = race;
         const Generated session = Generate(options);
         const auto& crossings = session.truth.crossings;
+        QVERIFY(crossings.size() > 20);
         QCOMPARE(crossings.size(), session.truth.lapHundredths.size() + 1);
         QCOMPARE(crossings[0].row, session.truth.lapsStartRow);
         for (std::size_t k = 0; k < crossings.size(); ++k) {
@@ -99,6 +123,71 @@ private slots:
             if (k > 0)
                 QCOMPARE(std::llround((crossings[k].seconds - crossings[k - 1].seconds) * 100.0),
                          session.truth.lapHundredths[k - 1]);
+        }
+    }
+
+    // The pit lane: the lap into the pits ends at the pit speed limit (the loop is crossed on the pit
+    // road), and the next one, timed through the pits, holds a stop of 5 s or more and is at least
+    // 5 s longer than the usual lap. On the track the car never drives that slowly at the line.
+    void pitLane() {
+        sessiongen::Options options;
+        options.seed = 21;
+        options.pitLane = true;
+        options.seconds = 400.0;
+        for (const bool secondTrack : {false, true}) {
+            options.secondTrack = secondTrack;
+            const Generated session = Generate(options);
+            const std::vector<double> laps = LapSeconds(session.truth);
+            const auto longest = std::max_element(laps.begin(), laps.end());
+            QVERIFY2(*longest >= Median(laps) + 5.0, qPrintable(QString::number(*longest)));
+            const auto lap = static_cast<std::size_t>(longest - laps.begin());
+            const auto& speed = session.columns.channels[3];
+            const auto& crossings = session.truth.crossings;
+            for (std::size_t k = 1; k < crossings.size(); ++k) { // km/h: 12 is the highest limit
+                const double atLine = speed[static_cast<std::size_t>(crossings[k].row)];
+                QVERIFY2(k == lap ? atLine > 0.0 && atLine <= 12.6 : atLine > 20.0,
+                         qPrintable(QString("crossing %1: %2 km/h").arg(k).arg(atLine)));
+            }
+            std::size_t standing = 0;
+            std::size_t longestStanding = 0;
+            for (auto row = crossings[lap].row; row < crossings[lap + 1].row; ++row) {
+                standing = speed[static_cast<std::size_t>(row)] == 0.0 ? standing + 1 : 0;
+                longestStanding = std::max(longestStanding, standing);
+            }
+            QVERIFY(longestStanding >= 50); // 5 s at 10 samples a second
+        }
+    }
+
+    // The off-track lap: one lap at least 2 s longer than the usual one, in which the speed falls
+    // faster than the brakes can take it (more than 7 km/h in 0.1 s) and the car then rolls below
+    // 8 km/h for a second or more without stopping; no other lap does either.
+    void offTrack() {
+        sessiongen::Options options;
+        options.seed = 22;
+        options.seconds = 400.0;
+        for (const bool offTrack : {false, true}) {
+            options.offTrack = offTrack;
+            const Generated session = Generate(options);
+            const std::vector<double> laps = LapSeconds(session.truth);
+            const auto& speed = session.columns.channels[3];
+            const auto& crossings = session.truth.crossings;
+            std::size_t lapsOff = 0;
+            for (std::size_t k = 0; k + 1 < crossings.size(); ++k) {
+                bool sharpDrop = false;
+                std::size_t crawling = 0;
+                std::size_t longestCrawl = 0;
+                for (auto row = crossings[k].row; row < crossings[k + 1].row; ++row) {
+                    const auto i = static_cast<std::size_t>(row);
+                    sharpDrop = sharpDrop || speed[i - 1] - speed[i] > 7.0;
+                    crawling = speed[i] > 0.0 && speed[i] < 8.0 ? crawling + 1 : 0;
+                    longestCrawl = std::max(longestCrawl, crawling);
+                }
+                if (sharpDrop && longestCrawl >= 10) {
+                    ++lapsOff;
+                    QVERIFY2(laps[k] >= Median(laps) + 2.0, qPrintable(QString::number(laps[k])));
+                }
+            }
+            QCOMPARE(lapsOff, offTrack ? 1u : 0u);
         }
     }
 
