@@ -7,7 +7,8 @@
 //   - the same without a start row, as the lap times dialog's Detect runs when the file has none;
 //   - lap 1 found from the entered lap times (LapOneFinder): the share of sessions whose lap 1 it
 //     places within 0.1, 0.25 and 1 s of the true crossing, and the spread of its match score, for
-//     the right lap times and for another session's;
+//     the right lap times and for another session's; on sessions with a stop in the pit lane, a lap
+//     off the track and a slow lap, on both tracks, from the pits and from a standing start;
 //   - detection time for a 10-minute session and for a session the size of a 200 MB file (1000 samples
 //     a second);
 //   - lap statistics of the 424 laps of that session, 6 channels, with distance sectors;
@@ -173,7 +174,10 @@ void FinderRun(int perRate, double noise, const Style& style, bool verbose) {
             options.rate = rate;
             options.seconds = 240.0 + 60.0 * (k % 7);
             options.noise = noise;
-            options.pitStop = k % 3 != 2;
+            // Two sessions in three stop in the pit lane (timed through the pits), every other one has
+            // a lap off the track, and some a slow lap.
+            options.pitLane = k % 3 != 2;
+            options.offTrack = k % 2 == 0;
             options.slowLap = k % 3 != 1;
             options.driverVariation = style.driverVariation;
             options.secondTrack = style.secondTrack;
@@ -214,7 +218,8 @@ void FinderRun(int perRate, double noise, const Style& style, bool verbose) {
                             found.candidates.size() > 1 ? found.candidates[1].rmsSeconds : NAN);
         }
     }
-    std::printf("Lap 1 from the entered lap times, %s, noise level %.0f, %d sessions: "
+    std::printf("Lap 1 from the entered lap times, %s, pit lane stops, off-track and slow laps, noise level "
+                "%.0f, %d sessions: "
                 "within 0.1 s %.1f %%, within 0.25 s %.1f %%, within 1 s %.1f %% [offered in the dialog "
                 "only at >= 90 %% within 0.1 s]\n",
                 style.name, noise, sessions, 100.0 * within[0] / std::max(1, sessions),
