@@ -1,7 +1,8 @@
 // How long the window stops answering while a session loads, in the real main window on the
 // offscreen platform: "Load Session" chooses KORVANE_SESSION_FILE (a session with both lap settings
 // stored, so no lap dialog opens), and a 1 ms timer on the window's thread records every turn of
-// its event loop until the laps selector opens (the laps are listed then).
+// its event loop until the laps selector opens (the laps are listed then), and on for 3 s after the
+// selector's OK with every lap displayed (the laps list's warnings are worked out then).
 //
 //   first turn     from the file chosen to the event loop's first turn (the window can repaint)
 //   longest stall  the longest time between two turns from the file chosen to the laps listed
@@ -16,6 +17,7 @@
 #include "BenchProcess.h"
 
 #include "dialogs/CListBox.h"
+#include "dialogs/frmLapsSelector.h"
 #include "environment/CEnvironment.h"
 #include "environment/frmEnvironment.h"
 #include "environment/frmEnvironmentMDI.h"
@@ -44,7 +46,12 @@ struct Figures {
     double firstTurn = 0;
     double longestStall = 0;
     double wholeLoad = 0;
+    double afterOkStall = 0; // the longest stall from the selector's OK to 3 s later
 };
+
+// How long the window is watched after the laps selector's OK: the laps list's warnings that need
+// the signal arrive in that time.
+constexpr double AfterOk = 3000; // ms
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -67,6 +74,7 @@ Figures LoadThroughTheWindow(frmEnvironmentMDI& window, const QString& file) {
     QElapsedTimer clock;
     double chosen = -1;
     double lastTurn = -1;
+    double okAt = 0;
     Figures figures;
     bool done = false;
     Platform::SetOpenFileHandler([&](const QString&) {
@@ -84,16 +92,35 @@ Figures LoadThroughTheWindow(frmEnvironmentMDI& window, const QString& file) {
             figures.firstTurn = now - chosen;
         figures.longestStall = std::max(figures.longestStall, now - lastTurn);
         lastTurn = now;
-        if (QWidget* modal = QApplication::activeModalWidget()) { // the laps selector: laps listed
+        if (auto* selector = qobject_cast<frmLapsSelector*>(QApplication::activeModalWidget())) {
+            // The laps are listed: every lap displayed, as a racer does.
             figures.wholeLoad = now - chosen;
             done = true;
-            modal->close();
+            selector->cmdAddAllLaps->click();
+            okAt = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            lastTurn = okAt;
+            selector->cmdOK->click();
         }
+    });
+    QTimer afterOk;
+    afterOk.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&afterOk, &QTimer::timeout, [&] {
+        const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        figures.afterOkStall = std::max(figures.afterOkStall, now - lastTurn);
+        lastTurn = now;
     });
     ticker.start(1);
     clock.start();
     window.Panel()->cmdLoadData->click();
     ticker.stop();
+    // The list is shown; the window is watched on while the warnings are worked out.
+    afterOk.start(1);
+    const double shown = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    figures.afterOkStall = std::max(figures.afterOkStall, shown - okAt);
+    lastTurn = shown;
+    while (static_cast<double>(clock.nsecsElapsed()) / 1e6 < okAt + AfterOk)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    afterOk.stop();
     Platform::SetOpenFileHandler({});
     return figures;
 }
@@ -137,7 +164,7 @@ int main(int argc, char** argv) {
     const int runs = std::max(1, std::atoi(std::getenv("KORVANE_RUNS") ? std::getenv("KORVANE_RUNS") : "7"));
     WarmPageCache(file);
 
-    std::vector<double> first, stall, whole, oneCall;
+    std::vector<double> first, stall, whole, afterOk, oneCall;
     for (int run = 0; run < runs; ++run) {
         frmEnvironmentMDI window(ProgramFolder());
         window.resize(1600, 900);
@@ -150,6 +177,7 @@ int main(int argc, char** argv) {
         first.push_back(figures.firstTurn);
         stall.push_back(figures.longestStall);
         whole.push_back(figures.wholeLoad);
+        afterOk.push_back(figures.afterOkStall);
         oneCall.push_back(LoadInOneCall(window, file));
     }
     const double megabytes = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
@@ -158,6 +186,8 @@ int main(int argc, char** argv) {
     std::printf("longest stall, file chosen -> laps listed:     %7.1f ms (target <= 100 ms)\n",
                 Median(stall));
     std::printf("whole load, file chosen -> laps listed:        %7.1f ms\n", Median(whole));
+    std::printf("longest stall, selector OK (all laps) -> 3 s:  %7.1f ms (target <= 100 ms)\n",
+                Median(afterOk));
     std::printf(
         "the same load as one call on the window thread: %7.1f ms (the window stalls for all of it)\n",
         Median(oneCall));
