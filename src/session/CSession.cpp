@@ -174,6 +174,7 @@ std::string CSession::CheckSessionFile(const CDataSource& source) {
     // samples' last line break, which the first write of the lap settings puts there if the file
     // lacks it: a file gives the same laps before and after its lap settings are stored.
     lines_ = all.Slice(0, lineCount + 1 - LinesLeftOutOfLaps);
+    stampIndex_ = {};
     return {};
 }
 
@@ -219,8 +220,17 @@ bool CSession::BuildLaps() {
 
     // The laps' rows are lines [from, to) of the session, shared, with an empty row 0 in front.
     try {
-        for (const LapCutting::LapSpan& span : LapCutting::Cut(
-                 lines_, field, static_cast<std::size_t>(userSetLapsStartRow_), lapStart, lapTimes_)) {
+        // Every stamp is read once; a new laps start row then costs a search per lap.
+        if (!stampIndex_.Describes(lines_, field)) {
+            try {
+                stampIndex_ = StampIndex::Read(lines_, field);
+            } catch (const std::exception&) {
+                stampIndex_ = {}; // no thread to spare: the laps are walked
+            }
+        }
+        for (const LapCutting::LapSpan& span :
+             LapCutting::Cut(lines_, field, static_cast<std::size_t>(userSetLapsStartRow_), lapStart,
+                             lapTimes_, &stampIndex_)) {
             TextLines collected = lines_.Slice(span.from, span.to, 1);
             CreateLap(span.lapNumber, collected, lapTimes_[static_cast<std::size_t>(span.lapNumber) - 1], 0);
         }

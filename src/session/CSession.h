@@ -5,6 +5,7 @@
 #include "session/CLap.h"
 #include "session/ReadControl.h"
 #include "session/SessionLinks.h"
+#include "session/StampIndex.h"
 #include "session/TextLines.h"
 
 #include <cstdint>
@@ -142,6 +143,7 @@ private:
     std::shared_ptr<const ChannelMap> namesMet_; // by ReadSource, not yet in the environment's list
     bool lapsCut_ = false;                       // by ReadSource: both lap settings were stored
     SharedText channelTimestamp_;
+    StampIndex stampIndex_; // of lines_, read by the first cut of the laps and kept for the next
     std::int32_t userSetLapsStartRow_ = 0;
     LapTimesList lapTimes_;
     bool isLapTimesSet_ = false;

@@ -2,6 +2,7 @@
 
 #include "common/NumberConversion.h"
 #include "session/CUtils.h"
+#include "session/StampReader.h"
 #include "session/StampStretches.h"
 
 #include <algorithm>
@@ -21,10 +22,70 @@ std::optional<std::int32_t> DueMilliseconds(const LapTimesList& lapTimes, std::s
     return NumberConversion::RoundToInt32(CUtils::RoundDown(*seconds) * 1000);
 }
 
+// The stamp of line `index`, which has one.
+std::int32_t StampAt(const TextLines& lines, int stampField, std::size_t index) {
+    auto line = lines.IteratorAt(index);
+    std::int32_t stamp = 0;
+    StampReader::Portable()(line, 1, stampField, &stamp);
+    return stamp;
+}
+
+// The walk's laps where lines [startRow, end) all have stamps that never go down and line `end`
+// has none (or is past the last). Lap k's end is looked for from the line after lap k − 1's end
+// (lap 1's from the start row itself): the first line there whose stamp is more than the lap's
+// time above the lap's first stamp. Lines before it are no further from the lap's first stamp, so
+// none of them would have ended the walk by leaving 32 bits either.
+std::vector<LapSpan> Search(const TextLines& lines, int stampField, std::size_t startRow, std::size_t end,
+                            std::int32_t firstStamp, const LapTimesList& lapTimes) {
+    std::vector<LapSpan> laps;
+    std::size_t from = startRow;
+    std::size_t lookFrom = startRow;
+    std::int32_t lapStart = firstStamp;
+    for (std::size_t lapIndex = 1;; ++lapIndex) {
+        if (lookFrom >= end || lapIndex > lapTimes.size())
+            return laps;
+        const auto due = DueMilliseconds(lapTimes, lapIndex);
+        if (!due)
+            return laps;
+        const std::int64_t last = std::int64_t(lapStart) + *due; // the latest stamp still in the lap
+        std::size_t low = lookFrom;
+        std::size_t high = end;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (StampAt(lines, stampField, middle) > last)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        if (low == end)
+            return laps; // the stamps end inside the lap
+        const std::int32_t stamp = StampAt(lines, stampField, low);
+        if (std::int64_t(stamp) - lapStart > std::numeric_limits<std::int32_t>::max())
+            return laps;
+        laps.push_back({static_cast<std::int16_t>(lapIndex), from, low});
+        if (lapIndex == LastLapNumber)
+            return laps;
+        from = low;
+        lookFrom = low + 1;
+        lapStart = stamp;
+    }
+}
+
 } // namespace
 
 std::vector<LapSpan> Cut(const TextLines& lines, int stampField, std::size_t startRow,
-                         std::int32_t firstStamp, const LapTimesList& lapTimes) {
+                         std::int32_t firstStamp, const LapTimesList& lapTimes, const StampIndex* index) {
+    if (index && index->Usable() && index->Describes(lines, stampField) && startRow < lines.size()) {
+        const std::size_t end = index->FirstWithoutStamp(startRow);
+        if (end > startRow && index->RisesOver(startRow, end) &&
+            StampAt(lines, stampField, startRow) == firstStamp)
+            return Search(lines, stampField, startRow, end, firstStamp, lapTimes);
+    }
+    return Walk(lines, stampField, startRow, firstStamp, lapTimes);
+}
+
+std::vector<LapSpan> Walk(const TextLines& lines, int stampField, std::size_t startRow,
+                          std::int32_t firstStamp, const LapTimesList& lapTimes) {
     std::vector<LapSpan> laps;
     std::size_t lapIndex = 1;
     std::size_t collectedFrom = startRow;

@@ -3,14 +3,18 @@
 #include "session/LapCutting.h"
 
 #include <QtTest>
+#include <random>
 
 namespace {
 
-// Lines "0 <stamp>" for each stamp; a stamp of -1 writes a line without a number.
+// Lines "0 <stamp>" for each stamp; a stamp of -1 writes a line without a number. The last line
+// has no line break (an empty line after it would read 0, as a session's last lines never do).
 std::string Lines(const std::vector<int>& stamps) {
     std::string text;
     for (const int stamp : stamps)
         text += stamp < 0 ? std::string("0 x\r\n") : "0 " + std::to_string(stamp) + "\r\n";
+    if (!text.empty())
+        text.resize(text.size() - 2);
     return text;
 }
 
@@ -65,8 +69,109 @@ private slots:
             times.push_back(time.toStdString());
         const int first =
             startRow < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(startRow)] : 0;
-        QCOMPARE(Describe(LapCutting::Cut(lines, 1, static_cast<std::size_t>(startRow), first, times)),
-                 spans);
+        const auto start = static_cast<std::size_t>(startRow);
+        QCOMPARE(Describe(LapCutting::Cut(lines, 1, start, first, times)), spans);
+        const StampIndex index = StampIndex::Read(lines, 1);
+        QCOMPARE(Describe(LapCutting::Cut(lines, 1, start, first, times, &index)), spans);
+    }
+
+    // With an index of the stamps, laps are found by a search where the stamps never go down and
+    // walked elsewhere: both give the walk's laps from every start row and for lap times that end
+    // laps on a stamp, just past one, in no time at all, or never.
+    void searchAgreesWithWalk_data() {
+        QTest::addColumn<QString>("stamps"); // comma separated, -1 for a line without a number
+        QTest::addColumn<bool>("searched");  // from line 0 the laps are found by a search
+        QTest::newRow("rising") << "0,100,200,300,400,500,600,700,800,900,1000,1100,1200" << true;
+        QTest::newRow("uneven steps") << "0,7,250,251,900,1400,1401,1402,2600,2601,3900,5000" << true;
+        QTest::newRow("repeated stamps") << "0,0,0,500,500,500,1000,1000,1500,1500,1500,2000" << true;
+        QTest::newRow("all the same") << "300,300,300,300,300,300" << true;
+        QTest::newRow("goes back once") << "0,600,1200,300,1800,2400,3000,3600" << false;
+        QTest::newRow("goes back by one") << "0,500,1000,999,1500,2000,2500" << false;
+        QTest::newRow("saw tooth") << "0,900,100,1000,200,1100,300,1200,400,1300" << false;
+        QTest::newRow("missing in the middle") << "0,500,1000,1500,-1,2000,2500,3000" << true;
+        QTest::newRow("missing first") << "-1,0,500,1000,1500,2000" << false;
+        QTest::newRow("missing last") << "0,500,1000,1500,2000,-1" << true;
+        QTest::newRow("missing every other") << "0,-1,1000,-1,2000,-1,3000,-1,4000" << true;
+        QTest::newRow("goes back after a missing one") << "0,700,1400,-1,100,800,1500,2200" << true;
+        QTest::newRow("goes back across a missing one") << "0,700,1400,-1,100,50,800,1500" << true;
+        QTest::newRow("empty line reads 0") << "0,500,1000,-2,1500,2000" << false;
+        QTest::newRow("negative stamps") << "-3000,-2000,-1500,-1000,0,1000,2000" << true;
+        QTest::newRow("past 32 bits apart") << "-2000000000,-1999999500,2000000000,2100000000" << true;
+    }
+    void searchAgreesWithWalk() {
+        QFETCH(QString, stamps);
+        QFETCH(bool, searched);
+        std::string text;
+        std::vector<std::int32_t> values;
+        for (const QString& stamp : stamps.split(QLatin1Char(','))) {
+            values.push_back(stamp.toInt());
+            text += stamp == "-1"   ? std::string("0 x\r\n")
+                    : stamp == "-2" ? std::string("\r\n")
+                                    : "0 " + stamp.toStdString() + "\r\n";
+        }
+        text.resize(text.size() - 2); // no empty line after the last
+        const TextLines lines = TextLines::SplitAtCrLf(text);
+        const StampIndex index = StampIndex::Read(lines, 1);
+        QVERIFY(index.Usable());
+        QCOMPARE(index.RisesOver(0, index.FirstWithoutStamp(0)) && index.FirstWithoutStamp(0) > 0, searched);
+        const std::vector<LapTimesList> lapTimeLists = {
+            {"0.50", "0.50", "0.50", "0.50", "0.50", "0.50", "0.50"},
+            {"0.40", "0.49", "0.51", "1.00", "0.10"},
+            {"0.00", "0.00", "0.00", "0.00", "1.00"},
+            {"-1.00", "0.50", "-0.30", "0.20"},
+            {"0.70", "fast", "0.70"},
+            {"99.00"},
+            {"0.50", "3000000.00", "0.50"},
+            {},
+        };
+        for (std::size_t start = 0; start <= lines.size(); ++start) {
+            if (start < values.size() && values[start] == -1)
+                continue; // the caller refuses a start row without a stamp
+            const std::int32_t first = start < values.size() && values[start] != -2 ? values[start] : 0;
+            for (const LapTimesList& times : lapTimeLists)
+                QVERIFY2(
+                    Describe(LapCutting::Cut(lines, 1, start, first, times, &index)) ==
+                        Describe(LapCutting::Walk(lines, 1, start, first, times)),
+                    qPrintable(QStringLiteral("from line %1, %2 lap times").arg(start).arg(times.size())));
+        }
+    }
+
+    // Random sessions, long enough for many laps: mostly rising stamps with repeats, some with a
+    // stamp that goes back or a line without one. The search and the walk cut the same laps.
+    void searchAgreesWithWalkOnRandomSessions() {
+        std::mt19937 random(24);
+        for (int session = 0; session < 60; ++session) {
+            std::string text;
+            std::vector<std::int32_t> values;
+            std::int32_t stamp = static_cast<std::int32_t>(random() % 2000) - 1000;
+            const int kind = session % 3; // rising, going back now and then, lines without stamps
+            for (int line = 0; line < 3000; ++line) {
+                stamp += static_cast<std::int32_t>(random() % 30);
+                if (kind == 1 && random() % 500 == 0)
+                    stamp -= static_cast<std::int32_t>(random() % 200);
+                if (kind == 2 && random() % 700 == 0) {
+                    values.push_back(-1);
+                    text += "0 x\r\n";
+                    continue;
+                }
+                values.push_back(stamp);
+                text += "0 " + std::to_string(stamp) + "\r\n";
+            }
+            text.resize(text.size() - 2);
+            const TextLines lines = TextLines::SplitAtCrLf(text);
+            const StampIndex index = StampIndex::Read(lines, 1);
+            LapTimesList times;
+            for (int lap = 0; lap < 40; ++lap)
+                times.push_back(
+                    QString::number(static_cast<double>(random() % 400) / 100.0, 'f', 2).toStdString());
+            for (int trial = 0; trial < 20; ++trial) {
+                const std::size_t start = random() % values.size();
+                if (values[start] == -1)
+                    continue;
+                QCOMPARE(Describe(LapCutting::Cut(lines, 1, start, values[start], times, &index)),
+                         Describe(LapCutting::Walk(lines, 1, start, values[start], times)));
+            }
+        }
     }
 
     // A lap holds any number of rows: 40,000 rows of a 1,000-samples-a-second log make one lap.
@@ -108,9 +213,14 @@ private slots:
             values.push_back(i == badLine ? -1 : i);
         const std::string text = Lines(values);
         const LapTimesList times(static_cast<std::size_t>(lapCount), "60.00");
-        QCOMPARE(Describe(LapCutting::Cut(TextLines::SplitAtCrLf(text), 1, static_cast<std::size_t>(startRow),
-                                          startRow, times)),
+        const TextLines lines = TextLines::SplitAtCrLf(text);
+        QCOMPARE(Describe(LapCutting::Cut(lines, 1, static_cast<std::size_t>(startRow), startRow, times)),
                  spans);
+        // The index is read on two threads, half the lines each: the halves meet where a lap runs.
+        const StampIndex index = StampIndex::Read(lines, 1);
+        QCOMPARE(
+            Describe(LapCutting::Cut(lines, 1, static_cast<std::size_t>(startRow), startRow, times, &index)),
+            spans);
     }
 };
 

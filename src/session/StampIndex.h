@@ -1,0 +1,39 @@
+#pragma once
+
+#include "session/TextLines.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// What lap cutting needs to know of a session's time stamps to find a lap's end by a search
+// instead of reading every stamp: which lines have no stamp and where a stamp is smaller than the
+// one on the line before. Every line is read once (two threads, half the lines each); after that
+// lap cutting reads about log2(lines) stamps a lap, however often the laps are cut again (a new
+// laps start row re-cuts every lap). Stamps are read as lap cutting reads them (StampReader).
+class StampIndex {
+public:
+    // Reads the stamps of field `field` of every line. A session with very many lines without a
+    // stamp, or whose stamps go down very often, gets an index that is not Usable: the walk stays.
+    static StampIndex Read(const TextLines& lines, int field);
+
+    bool Usable() const { return usable_; }
+    // The index was read from these lines (by their count) and field.
+    bool Describes(const TextLines& lines, int field) const {
+        return lines.size() == lineCount_ && field == field_;
+    }
+    // The first line at or after `from` without a stamp; the number of lines when there is none.
+    std::size_t FirstWithoutStamp(std::size_t from) const;
+    // True when no stamp of lines [from, to) is smaller than the stamp before it.
+    bool RisesOver(std::size_t from, std::size_t to) const;
+
+private:
+    struct Part; // what one thread read of its lines
+    static Part ReadPart(const TextLines& lines, int field, std::size_t from, std::size_t to);
+
+    bool usable_ = false;
+    std::size_t lineCount_ = 0;
+    int field_ = 0;
+    std::vector<std::size_t> withoutStamp_; // ascending
+    std::vector<std::size_t> descents_;     // lines whose stamp is below the line before's, ascending
+};
