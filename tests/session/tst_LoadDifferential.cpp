@@ -292,14 +292,10 @@ Outcome Load(const std::string& bytes, const std::filesystem::path& path, const 
 
 } // namespace Reference
 
-Outcome LoadNew(const std::filesystem::path& path, FakeEnvironment& environment) {
+// What a loaded session shows.
+Outcome Shown(const CSession& session) {
     Outcome o;
-    CSession session(SessionLinks{&environment, nullptr, nullptr});
-    session.SourcePath(path.string());
-    session.SessionNumber(1);
-    o.loaded = session.LoadSource();
-    if (!o.loaded)
-        return o;
+    o.loaded = true;
     o.dataStartRow = session.DataStartRow();
     o.lapsStartRow = session.UserSetLapsStartRow();
     o.lapTimesSet = session.IsLapTimesSet();
@@ -316,6 +312,13 @@ Outcome LoadNew(const std::filesystem::path& path, FakeEnvironment& environment)
         o.laps.insert(o.laps.end(), rows.begin(), rows.end());
     }
     return o;
+}
+
+Outcome LoadNew(const std::filesystem::path& path, FakeEnvironment& environment) {
+    CSession session(SessionLinks{&environment, nullptr, nullptr});
+    session.SourcePath(path.string());
+    session.SessionNumber(1);
+    return session.LoadSource() ? Shown(session) : Outcome{};
 }
 
 // Sessions as the logger writes them, with faults sprinkled in. The same seed gives the same files.
@@ -569,6 +572,42 @@ private slots:
     void faults() {
         QFETCH(QByteArray, bytes);
         Compare(bytes.toStdString(), QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // A new laps start row re-cuts every lap from the stamps the first cut read: the session then
+    // shows what a fresh load of the file (which now holds that row) shows, on each new row.
+    void startRowChanges() {
+        Generator generator(20261213);
+        int changed = 0;
+        for (int k = 0; k < 100; ++k) {
+            const std::string bytes = generator.Session();
+            ScratchFolder folder;
+            const auto path = folder.File("Run.CDR");
+            WriteBytes(path, bytes);
+            FakeEnvironment environment;
+            MDebug::Capture quiet;
+            UserMessages::Recorder boxes;
+            CSession session(SessionLinks{&environment, nullptr, nullptr});
+            session.SourcePath(path.string());
+            session.SessionNumber(1);
+            if (!session.LoadSource() || !session.IsLapTimesSet() || !session.IsLapsStartRowSet())
+                continue;
+            const auto first = static_cast<std::size_t>(session.DataStartRow()) + 1;
+            const std::size_t rows = session.Lines().size();
+            for (const std::size_t row :
+                 {first, first + (rows - first) / 3, rows - 1, first + (rows - first) / 2}) {
+                if (row >= rows)
+                    continue;
+                session.SaveLapsStartRow(static_cast<std::int32_t>(row));
+                const Outcome expected = Reference::Load(ReadBytes(path), path, environment.settings);
+                const Outcome got = Shown(session);
+                if (!(got == expected))
+                    QFAIL(qPrintable(QStringLiteral("session %1, start row %2\n   got: ").arg(k).arg(row) +
+                                     Describe(got) + QStringLiteral("\nwanted: ") + Describe(expected)));
+                ++changed;
+            }
+        }
+        QVERIFY(changed > 50); // the generator makes enough sessions with both lap settings
     }
 
     void generatedSessions() {
