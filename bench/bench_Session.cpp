@@ -10,6 +10,10 @@
 //                            multiple of the file size
 //   bench_Session --fresh    a fresh process: one load, the first thing the process does; prints
 //                            one line with the wall-clock time, GB/s and the peak resident size
+//
+// Beside the load (warm process), a new laps start row on the loaded session: every lap cut again
+// (BuildLaps, without the write of the row into the file), alternating between the stored row and
+// one a thousand rows on. Its cost should not grow with the file.
 
 #include "BenchProcess.h"
 
@@ -74,6 +78,35 @@ void BM_LoadSourceAndBuildLaps(benchmark::State& state, const std::string& path)
     state.counters["peak_rss_x_file"] = PeakResidentBytes() / fileBytes;
 }
 
+void BM_StartRowChange(benchmark::State& state, const std::string& path) {
+    CSession session;
+    session.SourcePath(path);
+    session.SessionNumber(1);
+    if (!session.LoadSource()) {
+        state.SkipWithError("the session did not load");
+        return;
+    }
+    const std::int32_t stored = session.UserSetLapsStartRow();
+    const auto later = static_cast<std::int32_t>(
+        std::min<std::size_t>(static_cast<std::size_t>(stored) + 1000, session.Lines().size() - 1));
+    std::vector<double> changes; // milliseconds each
+    bool atStored = true;
+    for (auto _ : state) {
+        atStored = !atStored;
+        const auto start = std::chrono::steady_clock::now();
+        session.UserSetLapsStartRow(atStored ? stored : later);
+        session.BuildLaps();
+        changes.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(session.Laps().Count());
+    }
+    std::sort(changes.begin(), changes.end());
+    state.counters["median_ms"] = changes[changes.size() / 2];
+    state.counters["slowest_ms"] = changes.back();
+    state.counters["laps"] = static_cast<double>(session.Laps().Count()) - 1;
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+}
+
 int Fresh(const std::string& path) {
     const auto fileBytes = static_cast<double>(std::filesystem::file_size(path));
     const double before = PeakResidentBytes();
@@ -110,6 +143,11 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MinTime(2.0);
+    benchmark::RegisterBenchmark("Start row change: BuildLaps (warm process)", BM_StartRowChange,
+                                 std::string(path))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(1.0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -12,6 +12,7 @@ namespace {
 // Beyond this many lines without a stamp, or descents, a session is no case for a search (a
 // column that is not a time stamp at all): the index gives up and keeps its memory small.
 constexpr std::size_t MostPositions = std::size_t(1) << 16;
+constexpr std::size_t TwoThreadsFrom = std::size_t(1) << 16; // lines
 
 } // namespace
 
@@ -66,23 +67,29 @@ StampIndex StampIndex::Read(const TextLines& lines, int field) {
     StampIndex index;
     index.lineCount_ = lines.size();
     index.field_ = field;
-    const std::size_t middle = lines.size() / 2;
+    // A second thread pays only on long sessions: starting one costs as much as reading a few
+    // thousand lines.
+    const std::size_t middle = lines.size() >= TwoThreadsFrom ? lines.size() / 2 : lines.size();
     Part second;
     std::exception_ptr secondFailure;
-    std::thread reader([&] {
+    const auto readSecond = [&] {
         try {
             second = ReadPart(lines, field, middle, lines.size());
         } catch (...) {
             secondFailure = std::current_exception();
         }
-    });
+    };
+    std::thread reader;
+    if (middle < lines.size())
+        reader = std::thread(readSecond);
     Part first;
     try {
         first = ReadPart(lines, field, 0, middle);
     } catch (...) {
         first.usable = false;
     }
-    reader.join();
+    if (reader.joinable())
+        reader.join();
     if (secondFailure || !first.usable || !second.usable)
         return index;
 
