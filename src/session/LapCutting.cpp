@@ -36,7 +36,7 @@ std::int32_t StampAt(const TextLines& lines, int stampField, std::size_t index) 
 // time above the lap's first stamp. Lines before it are no further from the lap's first stamp, so
 // none of them would have ended the walk by leaving 32 bits either.
 std::vector<LapSpan> Search(const TextLines& lines, int stampField, std::size_t startRow, std::size_t end,
-                            std::int32_t firstStamp, const LapTimesList& lapTimes) {
+                            std::int32_t firstStamp, const LapTimesList& lapTimes, const StampIndex& index) {
     std::vector<LapSpan> laps;
     std::size_t from = startRow;
     std::size_t lookFrom = startRow;
@@ -47,16 +47,9 @@ std::vector<LapSpan> Search(const TextLines& lines, int stampField, std::size_t 
         const auto due = DueMilliseconds(lapTimes, lapIndex);
         if (!due)
             return laps;
-        const std::int64_t last = std::int64_t(lapStart) + *due; // the latest stamp still in the lap
-        std::size_t low = lookFrom;
-        std::size_t high = end;
-        while (low < high) {
-            const std::size_t middle = low + (high - low) / 2;
-            if (StampAt(lines, stampField, middle) > last)
-                high = middle;
-            else
-                low = middle + 1;
-        }
+        // The lap ends at the first line above its first stamp plus its time.
+        const std::size_t low =
+            index.FirstAbove(lines, stampField, lookFrom, end, std::int64_t(lapStart) + *due);
         if (low == end)
             return laps; // the stamps end inside the lap
         const std::int32_t stamp = StampAt(lines, stampField, low);
@@ -79,7 +72,7 @@ std::vector<LapSpan> Cut(const TextLines& lines, int stampField, std::size_t sta
         const std::size_t end = index->FirstWithoutStamp(startRow);
         if (end > startRow && index->RisesOver(startRow, end) &&
             StampAt(lines, stampField, startRow) == firstStamp)
-            return Search(lines, stampField, startRow, end, firstStamp, lapTimes);
+            return Search(lines, stampField, startRow, end, firstStamp, lapTimes, *index);
     }
     return Walk(lines, stampField, startRow, firstStamp, lapTimes);
 }

@@ -26,7 +26,8 @@ struct StampIndex::Part {
     std::int32_t lastStamp = 0;
 };
 
-StampIndex::Part StampIndex::ReadPart(const TextLines& lines, int field, std::size_t from, std::size_t to) {
+StampIndex::Part StampIndex::ReadPart(const TextLines& lines, int field, std::size_t from, std::size_t to,
+                                      std::int32_t* samples) {
     const StampReader::Reader readStamps = StampReader::Best();
     constexpr std::size_t Batch = 512;
     std::array<std::int32_t, Batch> stamps{};
@@ -38,6 +39,8 @@ StampIndex::Part StampIndex::ReadPart(const TextLines& lines, int field, std::si
         const std::size_t wanted = std::min(Batch, to - i);
         const std::size_t got = readStamps(line, wanted, field, stamps.data());
         for (std::size_t k = 0; k < got; ++k, ++i) {
+            if (i % SampleStep == 0)
+                samples[i / SampleStep] = stamps[k];
             if (i == from) {
                 part.firstStamped = true;
                 part.firstStamp = stamps[k];
@@ -69,12 +72,13 @@ StampIndex StampIndex::Read(const TextLines& lines, int field) {
     index.field_ = field;
     // A second thread pays only on long sessions: starting one costs as much as reading a few
     // thousand lines.
+    index.samples_.resize((lines.size() + SampleStep - 1) / SampleStep);
     const std::size_t middle = lines.size() >= TwoThreadsFrom ? lines.size() / 2 : lines.size();
     Part second;
     std::exception_ptr secondFailure;
     const auto readSecond = [&] {
         try {
-            second = ReadPart(lines, field, middle, lines.size());
+            second = ReadPart(lines, field, middle, lines.size(), index.samples_.data());
         } catch (...) {
             secondFailure = std::current_exception();
         }
@@ -84,7 +88,7 @@ StampIndex StampIndex::Read(const TextLines& lines, int field) {
         reader = std::thread(readSecond);
     Part first;
     try {
-        first = ReadPart(lines, field, 0, middle);
+        first = ReadPart(lines, field, 0, middle, index.samples_.data());
     } catch (...) {
         first.usable = false;
     }
@@ -102,6 +106,36 @@ StampIndex StampIndex::Read(const TextLines& lines, int field) {
     index.descents_.insert(index.descents_.end(), second.descents.begin(), second.descents.end());
     index.usable_ = true;
     return index;
+}
+
+std::size_t StampIndex::FirstAbove(const TextLines& lines, int field, std::size_t from, std::size_t to,
+                                   std::int64_t limit) const {
+    const auto stampAt = [&](std::size_t line) {
+        auto it = lines.IteratorAt(line);
+        std::int32_t stamp = 0;
+        StampReader::Portable()(it, 1, field, &stamp);
+        return stamp;
+    };
+    // First among the sampled lines inside [from, to), then among the lines between two samples.
+    std::size_t low = (from + SampleStep - 1) / SampleStep;
+    std::size_t high = (to + SampleStep - 1) / SampleStep;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (samples_[middle] > limit)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    std::size_t lowLine = low > 0 ? std::max(from, (low - 1) * SampleStep + 1) : from;
+    std::size_t highLine = std::min(to, low * SampleStep);
+    while (lowLine < highLine) {
+        const std::size_t middle = lowLine + (highLine - lowLine) / 2;
+        if (stampAt(middle) > limit)
+            highLine = middle;
+        else
+            lowLine = middle + 1;
+    }
+    return lowLine;
 }
 
 std::size_t StampIndex::FirstWithoutStamp(std::size_t from) const {

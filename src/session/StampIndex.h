@@ -26,14 +26,24 @@ public:
     std::size_t FirstWithoutStamp(std::size_t from) const;
     // True when no stamp of lines [from, to) is smaller than the stamp before it.
     bool RisesOver(std::size_t from, std::size_t to) const;
+    // The first line of [from, to) whose stamp is above `limit`; `to` when there is none. Lines
+    // [from, to) must all have stamps, rising (as RisesOver tells), in the lines the index was read
+    // from. Reads a few stamps near each other: the rest of the search runs on the stamps of every
+    // SampleStep-th line, kept from the reading.
+    std::size_t FirstAbove(const TextLines& lines, int field, std::size_t from, std::size_t to,
+                           std::int64_t limit) const;
+
+    static constexpr std::size_t SampleStep = 64;
 
 private:
     struct Part; // what one thread read of its lines
-    static Part ReadPart(const TextLines& lines, int field, std::size_t from, std::size_t to);
+    static Part ReadPart(const TextLines& lines, int field, std::size_t from, std::size_t to,
+                         std::int32_t* samples);
 
     bool usable_ = false;
     std::size_t lineCount_ = 0;
     int field_ = 0;
     std::vector<std::size_t> withoutStamp_; // ascending
     std::vector<std::size_t> descents_;     // lines whose stamp is below the line before's, ascending
+    std::vector<std::int32_t> samples_;     // the stamp of every SampleStep-th line (from line 0)
 };
