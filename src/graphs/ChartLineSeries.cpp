@@ -1,5 +1,6 @@
 #include "graphs/ChartLineSeries.h"
 
+#include "graphs/ChartPenBand.h"
 #include "graphs/ChartPixelColumns.h"
 #include "graphs/ChartSeriesDrawing.h"
 
@@ -169,6 +170,13 @@ void ChartLineSeries::DrawSparse(QCPPainter* painter) {
             painter->setBrush(mBrush);
             painter->drawPolygon(face, Qt::WindingFill);
         }
+    }
+    if (mPen.widthF() > 1 && dash_.size() < 2 && mPen.style() == Qt::SolidLine) {
+        // A thick solid line: the pixels its stroke covers, filled (ChartPenBand.h).
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        FillPolygons(painter, ChartPenBand::Outlines(pieces, mPen.widthF(), mKeyAxis->axisRect()->rect()),
+                     mPen.color());
+        return;
     }
     painter->setPen(mPen);
     painter->setBrush(Qt::NoBrush);
