@@ -9,7 +9,7 @@
 // What lap cutting needs to know of a session's time stamps to find a lap's end by a search
 // instead of reading every stamp: which lines have no stamp and where a stamp is smaller than the
 // one on the line before. Every line is read once (two threads, half the lines each); after that
-// lap cutting reads about log2(lines) stamps a lap, however often the laps are cut again (a new
+// lap cutting reads about log2(64) stamps a lap, however often the laps are cut again (a new
 // laps start row re-cuts every lap). Stamps are read as lap cutting reads them (StampReader).
 class StampIndex {
 public:
