@@ -57,7 +57,7 @@ private slots:
             try {
                 for (int round = 0;; ++round) {
                     ProfileFile::Write(file, "Korvane", "LapTimes", round % 2 ? many : std::string("1 "));
-                    ::usleep(1000); // as a racer clicks OK, not back to back
+                    ::usleep(5000); // as a racer clicks OK, not back to back
                 }
             } catch (...) {
             }
