@@ -50,10 +50,7 @@ private slots:
         std::filesystem::create_directories(sessions);
         std::filesystem::copy_file(std::filesystem::path(KORVANE_SAMPLES_DIR) / "Qualifying.CDR",
                                    sessions / "Qualifying.CDR");
-        std::string settings =
-            TestSupport::ReadBytes(std::filesystem::path(KORVANE_SAMPLES_DIR) / "AppConfig.cfg");
-        settings.replace(settings.find("SourcePath=samples"), 18, "SourcePath=" + sessions.string());
-        TestSupport::WriteBytes(folder.File("AppConfig.cfg"), settings);
+        TestSupport::WriteSettings(folder.Path(), sessions);
 
         frmEnvironmentMDI mainWindow(folder.Path());
         mainWindow.Start();

@@ -68,10 +68,7 @@ private slots:
         const auto session = sessions / "Practice1.CDR";
         std::filesystem::copy_file(std::filesystem::path(KORVANE_SAMPLES_DIR) / "Practice1.CDR", session);
         const std::string original = TestSupport::ReadBytes(session);
-        std::string settings =
-            TestSupport::ReadBytes(std::filesystem::path(KORVANE_SAMPLES_DIR) / "AppConfig.cfg");
-        settings.replace(settings.find("SourcePath=samples"), 18, "SourcePath=" + sessions.string());
-        TestSupport::WriteBytes(folder.File("AppConfig.cfg"), settings);
+        TestSupport::WriteSettings(folder.Path(), sessions);
 
         frmEnvironmentMDI mainWindow(folder.Path());
         mainWindow.Start();
@@ -265,11 +262,7 @@ private slots:
     // menu has an access key, and a screen reader finds the main controls by name.
     void keyboardAndScreenReader() {
         TestSupport::ScratchFolder folder;
-        std::string settings =
-            TestSupport::ReadBytes(std::filesystem::path(KORVANE_SAMPLES_DIR) / "AppConfig.cfg");
-        settings.replace(settings.find("SourcePath=samples"), 18,
-                         std::string("SourcePath=") + KORVANE_SAMPLES_DIR);
-        TestSupport::WriteBytes(folder.File("AppConfig.cfg"), settings);
+        TestSupport::WriteSettings(folder.Path(), KORVANE_SAMPLES_DIR);
         frmEnvironmentMDI mainWindow(folder.Path());
         mainWindow.Start();
         QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
@@ -342,11 +335,7 @@ private slots:
     void exitEndsTheProcess() {
         QFETCH(QString, how);
         TestSupport::ScratchFolder folder;
-        std::string settings =
-            TestSupport::ReadBytes(std::filesystem::path(KORVANE_SAMPLES_DIR) / "AppConfig.cfg");
-        settings.replace(settings.find("SourcePath=samples"), 18,
-                         std::string("SourcePath=") + KORVANE_SAMPLES_DIR);
-        TestSupport::WriteBytes(folder.File("AppConfig.cfg"), settings);
+        TestSupport::WriteSettings(folder.Path(), KORVANE_SAMPLES_DIR);
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("KORVANE_E2E_PROGRAM_FOLDER"),

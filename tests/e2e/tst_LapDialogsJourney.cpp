@@ -59,10 +59,7 @@ private slots:
         std::filesystem::copy_file(std::filesystem::path(KORVANE_SAMPLES_DIR) / "Practice1.CDR",
                                    sessions / "Practice1.CDR");
         std::filesystem::copy_file(sessions / "Practice1.CDR", sessions / "Again.CDR");
-        std::string settings =
-            TestSupport::ReadBytes(std::filesystem::path(KORVANE_SAMPLES_DIR) / "AppConfig.cfg");
-        settings.replace(settings.find("SourcePath=samples"), 18, "SourcePath=" + sessions.string());
-        TestSupport::WriteBytes(folder.File("AppConfig.cfg"), settings);
+        TestSupport::WriteSettings(folder.Path(), sessions);
 
         frmEnvironmentMDI mainWindow(folder.Path());
         mainWindow.Start();

@@ -39,12 +39,7 @@ public:
         for (const char* name : {"Practice1.CDR", "Qualifying.CDR", "Final.CDR"})
             std::filesystem::copy_file(std::filesystem::path(KORVANE_SAMPLES_DIR) / name, sessions / name);
         if (withSettings) {
-            std::string settings =
-                TestSupport::ReadBytes(std::filesystem::path(KORVANE_SAMPLES_DIR) / "AppConfig.cfg");
-            const auto at = settings.find("SourcePath=");
-            const auto end = settings.find("\r\n", at);
-            settings.replace(at, end - at, "SourcePath=" + sessions.string());
-            TestSupport::WriteBytes(folder.File("AppConfig.cfg"), settings);
+            TestSupport::WriteSettings(folder.Path(), sessions);
         }
         Platform::SetMessageHandler([this](MessageIcon icon, const QString& text, const QString& title) {
             boxes.push_back({icon, text, title});

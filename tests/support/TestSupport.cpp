@@ -44,4 +44,12 @@ std::filesystem::path TestData(std::string_view name) {
     return std::filesystem::path(KORVANE_TEST_DATA_DIR) / name;
 }
 
+void WriteSettings(const std::filesystem::path& programFolder, const std::filesystem::path& sessions) {
+    std::string settings = ReadBytes(std::filesystem::path(KORVANE_SAMPLES_DIR) / "AppConfig.cfg");
+    const auto at = settings.find("SourcePath=");
+    const auto end = settings.find("\r\n", at);
+    settings.replace(at, end - at, "SourcePath=" + sessions.string());
+    WriteBytes(programFolder / "AppConfig.cfg", settings);
+}
+
 } // namespace TestSupport

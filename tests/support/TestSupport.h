@@ -24,5 +24,7 @@ private:
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 std::filesystem::path TestData(std::string_view name);
+// Writes the bundled default AppConfig.cfg into `programFolder`, its source folder set to `sessions`.
+void WriteSettings(const std::filesystem::path& programFolder, const std::filesystem::path& sessions);
 
 } // namespace TestSupport
