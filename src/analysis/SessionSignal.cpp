@@ -8,28 +8,6 @@
 #include <cmath>
 #include <vector>
 
-namespace {
-
-// The channel's values and their time stamps in milliseconds, as many as each other.
-struct Signal {
-    std::shared_ptr<const std::vector<double>> values;
-    std::vector<double> stampsMs;
-};
-
-Signal Read(const CLap& lap, const std::string& channel) {
-    Signal signal;
-    signal.values = lap.GetChannelValues(channel);
-    const auto seconds = lap.GetChannelTimes(channel);
-    if (!signal.values || !seconds || seconds->size() != signal.values->size())
-        return {};
-    signal.stampsMs.reserve(seconds->size());
-    for (const double time : *seconds)
-        signal.stampsMs.push_back(time * 1000.0);
-    return signal;
-}
-
-} // namespace
-
 namespace SessionSignal {
 
 std::string Channel(const CLap& wholeSession, const std::string& speedChannel) {
@@ -42,18 +20,36 @@ std::string Channel(const CLap& wholeSession, const std::string& speedChannel) {
     return {};
 }
 
+Signal Read(const CLap& wholeSession, const std::string& speedChannel) {
+    Signal signal;
+    signal.channel = Channel(wholeSession, speedChannel);
+    if (signal.channel.empty())
+        return signal;
+    const auto values = wholeSession.GetChannelValues(signal.channel);
+    const auto seconds = wholeSession.GetChannelTimes(signal.channel);
+    if (!values || !seconds || seconds->size() != values->size())
+        return signal;
+    signal.values = values;
+    signal.stampsMs.reserve(seconds->size());
+    for (const double time : *seconds)
+        signal.stampsMs.push_back(time * 1000.0);
+    return signal;
+}
+
 LapDetection::Detection Detect(const CLap& wholeSession, const std::string& speedChannel, bool fromFirstRow) {
-    const std::string channel = Channel(wholeSession, speedChannel);
-    if (channel.empty()) {
+    return Detect(Read(wholeSession, speedChannel), speedChannel, fromFirstRow);
+}
+
+LapDetection::Detection Detect(const Signal& signal, const std::string& speedChannel, bool fromFirstRow) {
+    if (signal.channel.empty()) {
         LapDetection::Detection none;
         none.reason =
             "The session has no channel \"" + speedChannel + "\" and no channel \"RPM\" to find laps in.";
         return none;
     }
-    const Signal signal = Read(wholeSession, channel);
     if (!signal.values || signal.values->size() < 2) {
         LapDetection::Detection none;
-        none.reason = "The session has too few samples of " + channel + " to find laps in.";
+        none.reason = "The session has too few samples of " + signal.channel + " to find laps in.";
         return none;
     }
     LapDetection::Options options;
@@ -66,8 +62,12 @@ LapTimesCheck::Report Check(const CLap& wholeSession, const std::string& speedCh
                             const LapTimesList& lapTimes, const LapDetection::Detection& detection) {
     if (!detection.found || detection.boundaries.empty())
         return {};
-    const Signal signal = Read(wholeSession, Channel(wholeSession, speedChannel));
-    if (signal.stampsMs.empty())
+    return Check(Read(wholeSession, speedChannel), lapTimes, detection);
+}
+
+LapTimesCheck::Report Check(const Signal& signal, const LapTimesList& lapTimes,
+                            const LapDetection::Detection& detection) {
+    if (!detection.found || detection.boundaries.empty() || signal.stampsMs.empty())
         return {};
     std::vector<double> times;
     for (const auto& text : lapTimes) {

@@ -4,7 +4,9 @@
 #include "analysis/LapTimesCheck.h"
 #include "session/SessionLinks.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class CLap;
 
@@ -14,6 +16,19 @@ namespace SessionSignal {
 
 // The channel laps are found in; empty when the session has neither.
 std::string Channel(const CLap& wholeSession, const std::string& speedChannel);
+
+// The channel's values and their time stamps in milliseconds, as many as each other; read once
+// for a detection and the check held against it.
+struct Signal {
+    std::string channel; // empty when the session has neither channel
+    std::shared_ptr<const std::vector<double>> values;
+    std::vector<double> stampsMs;
+};
+Signal Read(const CLap& wholeSession, const std::string& speedChannel);
+
+LapDetection::Detection Detect(const Signal& signal, const std::string& speedChannel, bool fromFirstRow);
+LapTimesCheck::Report Check(const Signal& signal, const LapTimesList& lapTimes,
+                            const LapDetection::Detection& detection);
 
 // Laps found in the session. With `fromFirstRow`, lap 1 begins at the session lap's first row
 // (the laps start row, when it is set); otherwise where the car first moves.

@@ -65,9 +65,10 @@ LapWarnings::Known LapWarnings::Compute(const Inputs& inputs) {
     if (!inputs.checkSignal || !inputs.wholeSession)
         return known;
     const CLap& wholeSession = *inputs.wholeSession;
-    const LapDetection::Detection detection = SessionSignal::Detect(wholeSession, inputs.speedChannel, true);
-    const LapTimesCheck::Report report =
-        SessionSignal::Check(wholeSession, inputs.speedChannel, inputs.lapTimes, detection);
+    // The signal is read once for the detection and the check held against it.
+    const SessionSignal::Signal signal = SessionSignal::Read(wholeSession, inputs.speedChannel);
+    const LapDetection::Detection detection = SessionSignal::Detect(signal, inputs.speedChannel, true);
+    const LapTimesCheck::Report report = SessionSignal::Check(signal, inputs.lapTimes, detection);
     for (const auto& lap : report.laps)
         if (lap.lap >= 1)
             AddWarning(known.warnings, static_cast<std::size_t>(lap.lap), lap.warning);

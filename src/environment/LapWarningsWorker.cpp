@@ -6,29 +6,21 @@
 #include <memory>
 
 LapWarningsWorker::LapWarningsWorker(std::function<void(LapWarnings::Known)> arrived)
-    : arrived_(std::move(arrived)) {
-    pool_.setMaxThreadCount(1);
-}
-
-LapWarningsWorker::~LapWarningsWorker() {
-    pool_.clear();
-    pool_.waitForDone();
-}
+    : arrived_(std::move(arrived)) {}
 
 void LapWarningsWorker::Run(LapWarnings::Inputs inputs) {
     auto shared = std::make_shared<LapWarnings::Inputs>(std::move(inputs));
-    pool_.start([this, shared] {
-        LapWarnings::Known known;
-        try {
-            known = LapWarnings::Compute(*shared);
-        } catch (const std::exception& error) {
-            // No note is better than none at all: the lap times' own notes stay.
-            MDebug::ErrorMessage(std::string("LapWarningsWorker::Run - ") + error.what());
-            known = shared->quick;
-            known.complete = true;
-        }
-        QMetaObject::invokeMethod(
-            this, [this, known = std::move(known)]() mutable { arrived_(std::move(known)); },
-            Qt::QueuedConnection);
-    });
+    thread_.Run<LapWarnings::Known>(
+        [shared] {
+            try {
+                return LapWarnings::Compute(*shared);
+            } catch (const std::exception& error) {
+                // No note is better than none at all: the lap times' own notes stay.
+                MDebug::ErrorMessage(std::string("LapWarningsWorker::Run - ") + error.what());
+                LapWarnings::Known known = shared->quick;
+                known.complete = true;
+                return known;
+            }
+        },
+        arrived_);
 }
