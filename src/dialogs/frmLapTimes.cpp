@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TextCodec.h"
 #include "platform/Twips.h"
+#include "session/CLap.h"
 #include "session/CUtils.h"
 
 #include <QClipboard>
@@ -119,6 +120,7 @@ void frmLapTimes::LetLapTimes(const LapTimesList& vData) {
 
 void frmLapTimes::DetectionSource(std::shared_ptr<const CLap> wholeSession, const std::string& speedChannel,
                                   bool fromFirstRow) {
+    ForgetDetection();
     wholeSession_ = std::move(wholeSession);
     speedChannel_ = speedChannel;
     fromFirstRow_ = fromFirstRow;
@@ -126,13 +128,43 @@ void frmLapTimes::DetectionSource(std::shared_ptr<const CLap> wholeSession, cons
     cmdDetect->setEnabled(wholeSession_ != nullptr);
 }
 
+void frmLapTimes::ForgetDetection() {
+    ++detectionRequest_;
+    detecting_ = false;
+    unsetCursor();
+}
+
 // The estimated times replace the list, marked as estimates; the user may still change
 // everything, and nothing is kept before OK, which accepts them as plain lap times.
 void frmLapTimes::cmdDetect_Click() {
-    if (!wholeSession_)
+    if (!wholeSession_ || detecting_)
         return;
-    const LapDetection::Detection detection =
-        SessionSignal::Detect(*wholeSession_, speedChannel_, fromFirstRow_);
+    detecting_ = true;
+    cmdDetect->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    const int request = ++detectionRequest_;
+    // The worker reads a copy of the session's lap (the lap's bytes are shared, its caches are not
+    // touched by two threads).
+    detection_.Run<LapDetection::Detection>(
+        [lap = CLap(*wholeSession_), channel = speedChannel_, fromFirstRow = fromFirstRow_] {
+            try {
+                return SessionSignal::Detect(lap, channel, fromFirstRow);
+            } catch (const std::exception& error) {
+                LapDetection::Detection none;
+                none.reason = error.what();
+                return none;
+            }
+        },
+        [this, request](const LapDetection::Detection& detection) {
+            Guarded("DetectionArrived", [&] { DetectionArrived(request, detection); });
+        });
+}
+
+void frmLapTimes::DetectionArrived(int request, const LapDetection::Detection& detection) {
+    if (request != detectionRequest_ || !IsLoaded())
+        return;
+    ForgetDetection();
+    cmdDetect->setEnabled(wholeSession_ != nullptr);
     if (!detection.found) {
         Platform::ShowMessage(MessageIcon::Information,
                               QStringLiteral("No laps were found in the signal.\n") +
@@ -171,7 +203,9 @@ std::optional<LapTimesList> frmLapTimes::DisplayDialog() {
     const std::vector<bool> givenEstimates = estimates_;
     const std::int32_t givenNextLapNumber = nextLapNumber_;
     txtNewLap->setFocus();
-    if (!RunModal()) {
+    const bool accepted = RunModal();
+    ForgetDetection(); // a detection still under way fills no later opening
+    if (!accepted) {
         arsLapTimes_ = given;
         estimates_ = givenEstimates;
         nextLapNumber_ = givenNextLapNumber;

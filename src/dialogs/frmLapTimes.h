@@ -1,6 +1,8 @@
 #pragma once
 
+#include "analysis/LapDetection.h"
 #include "dialogs/CDialogBase.h"
+#include "platform/WorkerThread.h"
 #include "session/SessionLinks.h"
 
 #include <QPointer>
@@ -47,7 +49,8 @@ public:
     void LetLapTimes(const LapTimesList& vData) override;
     void SessionNumber(std::int16_t number) override { sessionNumber_ = number; }
     // "Detect" fills the list with lap times estimated from this session's signal, listed as
-    // estimates until OK accepts them.
+    // estimates until OK accepts them. The signal is read on a thread of its own (a long session
+    // takes a second): the window keeps answering, and the list is filled when the times arrive.
     void DetectionSource(std::shared_ptr<const CLap> wholeSession, const std::string& speedChannel,
                          bool fromFirstRow) override;
     // Loads the window if needed, runs it modally and, after it has closed, returns the lap times
@@ -118,6 +121,9 @@ private:
     void EntryText(const std::string& text);
     bool IsEstimate(std::size_t index) const { return index < estimates_.size() && estimates_[index]; }
     void ShowEstimatesNote();
+    void DetectionArrived(int request, const LapDetection::Detection& detection);
+    // A detection under way is forgotten: its result fills nothing.
+    void ForgetDetection();
 
     LapTimesList arsLapTimes_;
     // Per lap time: estimated from the signal and not yet accepted (listed with EstimateMark).
@@ -128,4 +134,7 @@ private:
     std::shared_ptr<const CLap> wholeSession_;
     std::string speedChannel_;
     bool fromFirstRow_ = false;
+    int detectionRequest_ = 0; // the detection whose result is awaited; others are dropped
+    bool detecting_ = false;
+    WorkerThread detection_;
 };

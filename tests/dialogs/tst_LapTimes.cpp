@@ -145,7 +145,8 @@ private slots:
     void cleanup() { Platform::SetMessageHandler({}); }
 
     // "Detect" fills the list with lap times estimated from the session's speed, marked as such;
-    // nothing is kept before OK, and Cancel keeps nothing. A signal without laps proposes nothing
+    // nothing is kept before OK, and Cancel keeps nothing; times that arrive after the window
+    // closed are dropped. A signal without laps proposes nothing
     // and says so.
     void detectFillsTheList() {
         CSession session;
@@ -163,6 +164,7 @@ private slots:
         QStringList listed;
         const auto kept = Open(dialog, {}, [&listed](frmLapTimes& shown) {
             Press(shown.cmdDetect);
+            QTRY_VERIFY(shown.cmdDetect->isEnabled()); // the times arrive from the worker
             for (int i = 0; i < shown.lstLapTimes->ListCount(); ++i)
                 listed << QString::fromStdString(shown.lstLapTimes->List(i));
         });
@@ -179,10 +181,23 @@ private slots:
 
         const auto cancelled = Open(dialog, {"15.00"}, [](frmLapTimes& shown) {
             Press(shown.cmdDetect);
+            QTRY_VERIFY(shown.cmdDetect->isEnabled()); // the times arrive from the worker
             shown.cmdCancel->click();
         });
         QVERIFY(!cancelled);
         QCOMPARE(dialog.GetLapTimes(), LapTimesList{"15.00"});
+
+        // Closed before the times arrived: they fill neither that opening nor the next one.
+        const auto early = Open(dialog, {"15.00"}, [](frmLapTimes& shown) {
+            Press(shown.cmdDetect);
+            shown.cmdOK->click();
+        });
+        QCOMPARE(early, LapTimesList{"15.00"});
+        const auto next = Open(dialog, {"16.00"}, [](frmLapTimes& shown) {
+            QTest::qWait(300);
+            QVERIFY(shown.cmdDetect->isEnabled());
+        });
+        QCOMPARE(next, LapTimesList{"16.00"});
 
         // The car standing still the whole time: speed 0 in every row.
         auto standing = std::make_shared<CLap>();
@@ -193,7 +208,10 @@ private slots:
             rows.push_back("0 0 0 0.0 0 0 " + std::to_string(row * 100));
         standing->LoadLapData(TextLines::FromList(rows), 1);
         dialog.DetectionSource(standing, "Speed", false);
-        const auto none = Open(dialog, {}, [](frmLapTimes& shown) { Press(shown.cmdDetect); });
+        const auto none = Open(dialog, {}, [](frmLapTimes& shown) {
+            Press(shown.cmdDetect);
+            QTRY_VERIFY(shown.cmdDetect->isEnabled()); // the times arrive from the worker
+        });
         QVERIFY(none && none->empty());
         QCOMPARE(boxes.size(), 1);
         QVERIFY(boxes.front().text.startsWith("No laps were found in the signal."));
@@ -216,6 +234,7 @@ private slots:
         const auto kept = Open(dialog, {}, [&seen](frmLapTimes& shown) {
             QVERIFY(!shown.lblEstimates->isVisible());
             Press(shown.cmdDetect);
+            QTRY_VERIFY(shown.cmdDetect->isEnabled()); // the times arrive from the worker
             QVERIFY(shown.lblEstimates->isVisible());
             QVERIFY(shown.lblEstimates->text().contains("where the car set off"));
             ClickLap(shown, 1);

@@ -71,6 +71,7 @@ private slots:
         AnswerNext<frmLapTimes>([&](frmLapTimes& dialog) {
             if (detect) {
                 QTest::mouseClick(dialog.cmdDetect, Qt::LeftButton);
+                QTRY_VERIFY(dialog.cmdDetect->isEnabled()); // the times arrive from the worker
             } else {
                 QGuiApplication::clipboard()->setText(QStringLiteral(
                     "14.92\n15.41\n14.94\n15.01\n14.98\n15.14\n15.16\n15.09\n14.88\n15.28\n15.01\n14.96\n"));

@@ -65,6 +65,7 @@ private slots:
         QStringList listed;
         f.lapTimesAnswer.Set([&listed](frmLapTimes& dialog) {
             dialog.cmdDetect->click();
+            QTRY_VERIFY(dialog.cmdDetect->isEnabled()); // the times arrive from the worker
             listed = Fixture::Entries(*dialog.lstLapTimes);
             dialog.cmdOK->click();
         });
@@ -113,6 +114,7 @@ private slots:
             QStringList listed;
             f.lapTimesAnswer.Set([&listed](frmLapTimes& dialog) {
                 dialog.cmdDetect->click();
+                QTRY_VERIFY(dialog.cmdDetect->isEnabled()); // the times arrive from the worker
                 listed = Fixture::Entries(*dialog.lstLapTimes);
                 dialog.cmdOK->click();
             });
@@ -135,6 +137,7 @@ private slots:
         QCOMPARE(again.lapTimesShown + again.startRowShown, 0);
         again.lapTimesAnswer.Set([](frmLapTimes& dialog) {
             dialog.cmdDetect->click();
+            QTRY_VERIFY(dialog.cmdDetect->isEnabled()); // the times arrive from the worker
             dialog.cmdOK->click();
         });
         again.Panel().lstSessions->SelectOnly({0});
