@@ -150,6 +150,8 @@ void CGraph::UpdateGraphDisplay() {
         redrawAsked_ = true;
         return;
     }
+    if (!laps_.Empty() && !LapsRead())
+        return; // drawn when the values arrive
     CChartControl* chart = nullptr;
     ChartColumnPlan::Plan plan;
     // Up to the plan of the first lap's columns, any failure ends the redraw.
@@ -245,6 +247,22 @@ void CGraph::UpdateGraphDisplay() {
 
     for (int series = 1; series <= chart->SeriesCount(); ++series)
         chart->SeriesPenWidth(series, lineWidth_);
+}
+
+bool CGraph::LapsRead() {
+    std::vector<std::string> names = channelBytes_;
+    if (DrawnOverDistance())
+        names.push_back(speed_.channel);
+    std::vector<std::shared_ptr<CLap>> laps;
+    for (const auto& lap : laps_)
+        laps.push_back(lap);
+    try {
+        return readAhead_.Ready(laps, names);
+    } catch (const std::exception& error) {
+        // Drawn as before: each lap reads what it needs and reports what fails.
+        MDebug::DebugMessage(std::string("CGraph::LapsRead- ") + error.what());
+        return true;
+    }
 }
 
 int CGraph::DeltaColumns() const {

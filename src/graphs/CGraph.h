@@ -2,6 +2,7 @@
 
 #include "common/Collection.h"
 #include "graphs/ChartXAxis.h"
+#include "graphs/LapReadAhead.h"
 #include "session/CLap.h"
 
 #include <QPointer>
@@ -115,6 +116,8 @@ public:
 
     // False hides the window; true shows it and redraws.
     void DisplayGraph(bool isDisplayed);
+    // From how many rows to read on the laps are read on another thread (LapReadAhead).
+    void ReadAheadRows(std::size_t rows) { readAhead_.BackgroundRows(rows); }
     // Hides the window, then closes it.
     void CloseGraph();
     void PositionGraph(std::int16_t iTop, std::int16_t iLeft);
@@ -131,6 +134,8 @@ private:
     std::string FirstChannel() const;
     // Over distance as asked, and the chart type draws over an axis of keys.
     bool DrawnOverDistance() const;
+    // Whether the laps have read what the graph draws; when not, the graph is drawn when they have.
+    bool LapsRead();
     // The Δ time columns after the laps' own: one per lap, or none.
     int DeltaColumns() const;
     void DrawDelta(CChartControl& chart, int firstColumn, ChartXAxis& xAxis,
@@ -161,4 +166,6 @@ private:
     int formHeight_ = 0;
     int heldRedraws_ = 0;
     bool redrawAsked_ = false;
+    // Last: it goes first, waiting for a reading under way and dropping its arrival.
+    LapReadAhead readAhead_{[this] { UpdateGraphDisplay(); }};
 };

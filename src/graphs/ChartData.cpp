@@ -4,14 +4,17 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <mutex>
 
 namespace {
 
-// The objects made for each vector while they live; a dead entry goes at a later look-up.
+// The objects made for each vector while they live; a dead entry goes at a later look-up. Values
+// read ahead on another thread are looked up there too.
 template <typename Value> class ValuesCache {
 public:
     std::shared_ptr<const ChartValues> Find(const std::shared_ptr<const std::vector<Value>>& values,
                                             const std::function<std::shared_ptr<const ChartValues>()>& make) {
+        const std::lock_guard lock(mutex_);
         if (auto found = entries_.find(values.get()); found != entries_.end()) {
             if (auto alive = found->second.lock())
                 return alive; // it holds the vector: the address cannot have been reused
@@ -24,6 +27,7 @@ public:
     }
 
 private:
+    std::mutex mutex_;
     std::map<const void*, std::weak_ptr<const ChartValues>> entries_;
     unsigned lookups_ = 0;
 };
@@ -67,7 +71,6 @@ std::shared_ptr<const ChartValues> ChartValues::Of(std::shared_ptr<const std::ve
 }
 
 void ChartValues::BuildLevels() const {
-    built_ = true;
     const std::size_t size = Size();
     constexpr std::size_t Block = std::size_t(1) << FirstLevelBits;
     if (size < 2 * Block)
@@ -101,8 +104,7 @@ ChartSpan ChartValues::SpanOf(std::size_t first, std::size_t last) const {
     last = std::min(last, Size());
     if (first >= last)
         return span;
-    if (!built_)
-        BuildLevels();
+    Prepare();
     constexpr std::size_t Block = std::size_t(1) << FirstLevelBits;
     // Single values up to the first block boundary and back from the last one.
     while (first < last && (first % Block != 0 || levels_.empty()))

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The data of the chart control's series, shared with whoever made it and never copied: a lap's
@@ -45,6 +46,11 @@ public:
     double At(std::size_t i) const { return doubles_ ? (*doubles_)[i] : static_cast<double>((*floats_)[i]); }
     // The span of values [first, last), last at most Size().
     ChartSpan SpanOf(std::size_t first, std::size_t last) const;
+    // Builds what SpanOf uses now rather than at its first call: on the thread that read the
+    // values. Built once, whichever thread asks first; the others wait for it.
+    void Prepare() const {
+        std::call_once(built_, [this] { BuildLevels(); });
+    }
 
 private:
     static constexpr unsigned FirstLevelBits = 4; // blocks of 16 values and up
@@ -59,7 +65,7 @@ private:
 
     std::shared_ptr<const std::vector<double>> doubles_;
     std::shared_ptr<const std::vector<float>> floats_;
-    mutable bool built_ = false;
+    mutable std::once_flag built_;
     mutable std::vector<std::vector<BlockSpan>> levels_; // level j: blocks of 2^(j + 4) values
 };
 

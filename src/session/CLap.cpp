@@ -6,10 +6,47 @@
 #include "session/CUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+
+void CLap::ClearCaches() {
+    static std::atomic<std::uint64_t> changes{0};
+    valueCache_.clear();
+    timeCache_.clear();
+    rowTimes_.reset();
+    readingsOf_ = ++changes;
+}
+
+std::size_t CLap::RowsToRead(const std::vector<std::string>& names) const {
+    if (lapStartRow_ < 0 || static_cast<std::size_t>(lapStartRow_) >= rows_.size() || !channelMapping_)
+        return 0;
+    const std::size_t rows = rows_.size() - static_cast<std::size_t>(lapStartRow_);
+    std::size_t unread = rowTimes_ ? 0 : rows;
+    for (const std::string& name : names) {
+        const std::string key = AsciiText::Folded(name);
+        if (ChannelField(*channelMapping_, name) && (!valueCache_.contains(key) || !timeCache_.contains(key)))
+            unread += rows;
+    }
+    return unread;
+}
+
+void CLap::ReadAll(const std::vector<std::string>& names) const {
+    ReadChannels(names);
+    for (const std::string& name : names)
+        GetChannelTimes(name);
+}
+
+void CLap::AdoptReadings(const CLap& reading) const {
+    if (reading.readingsOf_ != readingsOf_)
+        return;
+    valueCache_.insert(reading.valueCache_.begin(), reading.valueCache_.end());
+    timeCache_.insert(reading.timeCache_.begin(), reading.timeCache_.end());
+    if (!rowTimes_)
+        rowTimes_ = reading.rowTimes_;
+}
 
 void CLap::LoadLapData(TextLines rows, std::int32_t startRow) {
     rows_ = std::move(rows);

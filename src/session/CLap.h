@@ -78,16 +78,22 @@ public:
     // Only for texts within rows (TextLines keeps readable bytes after every row).
     static double ValueOf(std::string_view text);
 
+    // Reading ahead on another thread: a copy of the lap (its rows are shared, not copied) reads
+    // what a window is about to need there, and the lap takes the copy's readings over afterwards.
+    // The values of the named channels not read yet, counted in rows (0 when all are at hand).
+    std::size_t RowsToRead(const std::vector<std::string>& names) const;
+    // Reads the values and times of every named channel.
+    void ReadAll(const std::vector<std::string>& names) const;
+    // Takes over what `reading` (a copy of this lap) read and this lap has not; nothing when the
+    // lap's rows, start row, channels or time stamp changed since the copy was made.
+    void AdoptReadings(const CLap& reading) const;
+
     // A diagnostic walk over the rows; it has no output and no effect.
     void DebugDisplayLapData() const {}
 
 private:
     void CalculateLapTime();
-    void ClearCaches() {
-        valueCache_.clear();
-        timeCache_.clear();
-        rowTimes_.reset();
-    }
+    void ClearCaches();
     // The field holding the time stamp: ChannelTimestamp's, or the last channel's when it names none.
     std::optional<int> StampField() const;
     // The times of every non-empty row from the start row on.
@@ -104,6 +110,8 @@ private:
     mutable std::unordered_map<std::string, std::shared_ptr<const std::vector<double>>> valueCache_;
     mutable std::unordered_map<std::string, std::shared_ptr<const std::vector<double>>> timeCache_;
     mutable std::shared_ptr<const std::vector<double>> rowTimes_;
+    // Changes with every change of what the caches were read from; unique among all laps.
+    std::uint64_t readingsOf_ = 0;
 };
 
 template <typename Visit> void CLap::VisitChannel(std::string_view name, Visit&& visit) const {

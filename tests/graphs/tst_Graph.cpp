@@ -333,6 +333,29 @@ private slots:
         Graph().ChartType(5); // 2D area: panes again
         QCOMPARE(chart.PaneCount(), 3);
     }
+    // Laps too long to read at once are read on another thread, the busy cursor showing: the
+    // chart shows them when they have arrived, as it shows laps read at once.
+    void longLapsDrawnWhenRead() {
+        CGraph& graph = Graph();
+        graph.ReadAheadRows(1); // every reading goes to the worker
+        graph.LoadChannelSet({"RPM", "Speed"});
+        graph.AddLap(MakeLap(1, 3, 120));
+        CChartControl& chart = Chart();
+        QVERIFY(QApplication::overrideCursor());
+        QTRY_COMPARE(chart.ColumnCount(), 2);
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(chart.RowCount(), 120);
+        QCOMPARE(Cell(chart, 1, 1), std::optional<double>(1001));
+        QCOMPARE(Cell(chart, 120, 2), std::optional<double>(120));
+
+        // A lap added while another is read is drawn too, once its own values have arrived.
+        graph.AddLap(MakeLap(2, 1, 95, 5000));
+        graph.AddLap(MakeLap(2, 2, 90, 7000));
+        QTRY_COMPARE(chart.ColumnCount(), 6);
+        QCOMPARE(Cell(chart, 95, 3), std::optional<double>(5095));
+        QCOMPARE(Cell(chart, 90, 5), std::optional<double>(7090));
+        QVERIFY(!QApplication::overrideCursor());
+    }
 };
 
 QTEST_MAIN(TestGraph)

@@ -98,6 +98,35 @@ private slots:
         lap.LoadLapData(TextLines::FromList({"", "1 0", "1 14700"}), 0);
         QCOMPARE(lap.LapTime(), std::string("14.63"));
     }
+    // A copy of the lap reads on another thread and the lap takes its readings over, unless the
+    // lap changed since the copy was made (then the readings are of other rows).
+    void readingsOfACopyAreTakenOver() {
+        const std::vector<std::string> names{"B", "C"};
+        const auto made = [] {
+            CLap lap;
+            lap.ChannelMapping(MapOf({"A", "B", "C", "T"}));
+            lap.LapTime("1.00");
+            lap.LoadLapData(TextLines::FromList({"1 2 3 100", "4 5 6 200", "7 8 9 300"}), 0);
+            return lap;
+        };
+        CLap lap = made();
+        QCOMPARE(lap.RowsToRead(names), std::size_t(9)); // two channels and the time stamps
+        CLap copy = lap;
+        copy.ReadAll(names);
+        QCOMPARE(copy.RowsToRead(names), std::size_t(0));
+        lap.AdoptReadings(copy);
+        QCOMPARE(lap.RowsToRead(names), std::size_t(0));
+        QCOMPARE(lap.GetChannelValues("C"), copy.GetChannelValues("C")); // the same values, not read again
+        QCOMPARE(*lap.GetChannelTimes("B"), *made().GetChannelTimes("B"));
+
+        CLap moved = made();
+        CLap early = moved;
+        early.ReadAll(names);
+        moved.LapStartRow(1);
+        moved.AdoptReadings(early);
+        QCOMPARE(moved.RowsToRead(names), std::size_t(6));
+        QCOMPARE(*moved.GetChannelValues("B"), (std::vector<double>{5, 8}));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestLap)
