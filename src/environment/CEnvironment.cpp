@@ -198,14 +198,25 @@ std::string CEnvironment::LapWarning(const std::string& entry) {
     return {};
 }
 
-LapStatisticsTable CEnvironment::LapStatistics() const {
+std::pair<std::vector<std::shared_ptr<CSession>>, std::vector<std::string>>
+CEnvironment::StatisticsSources() const {
     std::vector<std::shared_ptr<CSession>> sessions;
     for (const auto& session : sessions_)
         sessions.push_back(session);
     std::vector<std::string> channels;
     for (const auto& name : *displayChannels_)
         channels.push_back(name);
+    return {std::move(sessions), std::move(channels)};
+}
+
+LapStatisticsTable CEnvironment::LapStatistics() const {
+    const auto [sessions, channels] = StatisticsSources();
     return LapStatisticsTable::Gather(sessions, channels, *appSettings_);
+}
+
+LapStatisticsTable::Inputs CEnvironment::LapStatisticsInputs() const {
+    const auto [sessions, channels] = StatisticsSources();
+    return LapStatisticsTable::InputsOf(sessions, channels, *appSettings_);
 }
 
 void CEnvironment::UpdateLists(CListBox& lbSessions, CListBox& lbLaps, CListBox& lbChannels) {

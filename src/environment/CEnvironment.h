@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Collection.h"
+#include "environment/LapStatisticsTable.h"
 #include "environment/LapWarnings.h"
 #include "session/CSession.h"
 #include "session/SessionLinks.h"
@@ -10,12 +11,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CGraphManager;
 class CProgressManager;
 class CListBox;
-struct LapStatisticsTable;
 class frmEnvironment;
 struct SharedDialogs;
 
@@ -72,6 +73,8 @@ public:
     std::string LapWarning(const std::string& entry);
     // The lap statistics of every lap of every session for the displayed channels.
     LapStatisticsTable LapStatistics() const;
+    // What the lap statistics are made of (LapStatisticsTable::Make).
+    LapStatisticsTable::Inputs LapStatisticsInputs() const;
     // The lists filled from the entries above.
     void UpdateLists(CListBox& lbSessions, CListBox& lbLaps, CListBox& lbChannels);
     void UpdateSessionsList(CListBox& lbUpdateList);
@@ -97,6 +100,8 @@ public:
     static std::string SessionEntry(std::int16_t number, const std::string& path);
 
 private:
+    // The loaded sessions and the displayed channels, as the lap statistics take them.
+    std::pair<std::vector<std::shared_ptr<CSession>>, std::vector<std::string>> StatisticsSources() const;
     // The lap a graph should draw for `lap` now: itself, its successor after the session cut its
     // laps again, or null when that lap is gone.
     std::shared_ptr<CLap> CurrentLap(const std::shared_ptr<CLap>& lap);

@@ -79,27 +79,51 @@ std::vector<std::string> LapStatisticsTable::Cells(const Row& row) const {
     return cells;
 }
 
-LapStatisticsTable LapStatisticsTable::Gather(const std::vector<std::shared_ptr<CSession>>& sessions,
-                                              const std::vector<std::string>& channels,
-                                              const CAppSettings& settings) {
-    LapStatisticsTable table;
-    table.channels = channels;
-    const std::string speedChannel = SettingOr(settings, "SpeedChannel", "Speed");
-    const auto unit = LapDistance::ParseSpeedUnit(SettingOr(settings, "SpeedUnit", "km/h"))
-                          .value_or(LapDistance::SpeedUnit::KilometresPerHour);
-    if (const auto sectors = NumberConversion::ToInt32(settings.ReadSetting("Session", "Sectors")))
-        table.sectors = std::clamp(*sectors, 1, 1000);
+std::size_t LapStatisticsTable::Inputs::Rows() const {
+    constexpr std::size_t RowsPerLap = 100;
+    std::size_t rows = laps.size() * RowsPerLap;
+    for (const auto& lap : laps)
+        if (lap && lap->LapStartRow() >= 0)
+            rows += lap->GetLapData().size() -
+                    std::min(lap->GetLapData().size(), static_cast<std::size_t>(lap->LapStartRow()));
+    return rows;
+}
 
-    std::vector<LapData> data;
-    std::vector<std::shared_ptr<CLap>> laps;
+LapStatisticsTable::Inputs
+LapStatisticsTable::InputsOf(const std::vector<std::shared_ptr<CSession>>& sessions,
+                             const std::vector<std::string>& channels, const CAppSettings& settings) {
+    Inputs inputs;
+    inputs.channels = channels;
+    inputs.speedChannel = SettingOr(settings, "SpeedChannel", "Speed");
+    inputs.unit = LapDistance::ParseSpeedUnit(SettingOr(settings, "SpeedUnit", "km/h"))
+                      .value_or(LapDistance::SpeedUnit::KilometresPerHour);
+    if (const auto sectors = NumberConversion::ToInt32(settings.ReadSetting("Session", "Sectors")))
+        inputs.sectors = std::clamp(*sectors, 1, 1000);
     for (const auto& session : sessions)
         for (const auto& lap : session->Laps())
-            if (lap->LapNumber() > 0) {
-                laps.push_back(lap);
-                data.push_back(ReadLap(*lap, channels, speedChannel, unit));
-            }
+            if (lap->LapNumber() > 0)
+                inputs.laps.push_back(lap);
+    return inputs;
+}
 
-    std::vector<LapStatistics::LapInput> inputs;
+void LapStatisticsTable::RowsOf(const std::vector<std::shared_ptr<CLap>>& laps) {
+    // The laps' rows come first, one per lap in the order given; the ideal laps' rows have none.
+    for (std::size_t i = 0; i < rows.size() && i < laps.size(); ++i)
+        if (rows[i].lapObject)
+            rows[i].lapObject = laps[i];
+}
+
+LapStatisticsTable LapStatisticsTable::Make(const Inputs& inputs) {
+    LapStatisticsTable table;
+    table.channels = inputs.channels;
+    table.sectors = inputs.sectors;
+    const std::vector<std::string>& channels = inputs.channels;
+    const std::vector<std::shared_ptr<CLap>>& laps = inputs.laps;
+    std::vector<LapData> data;
+    for (const auto& lap : laps)
+        data.push_back(ReadLap(*lap, channels, inputs.speedChannel, inputs.unit));
+
+    std::vector<LapStatistics::LapInput> lapInputs;
     for (std::size_t i = 0; i < laps.size(); ++i) {
         LapStatistics::LapInput input;
         input.session = laps[i]->SessionNumber();
@@ -110,9 +134,9 @@ LapStatisticsTable LapStatisticsTable::Gather(const std::vector<std::shared_ptr<
                                                : std::span<const double>());
         input.metres = data[i].metres;
         input.seconds = data[i].seconds;
-        inputs.push_back(std::move(input));
+        lapInputs.push_back(std::move(input));
     }
-    const LapStatistics::Result result = LapStatistics::Compute(inputs, table.sectors);
+    const LapStatistics::Result result = LapStatistics::Compute(lapInputs, table.sectors);
 
     for (std::size_t i = 0; i < result.rows.size(); ++i) {
         const auto& computed = result.rows[i];

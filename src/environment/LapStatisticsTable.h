@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/LapDistance.h"
 #include "analysis/LapStatistics.h"
 
 #include <cstdint>
@@ -38,8 +39,29 @@ struct LapStatisticsTable {
     // A row's cells as text, as the table shows them (also for copying and export).
     std::vector<std::string> Cells(const Row& row) const;
 
-    // Settings read: [Session] SpeedChannel (default "Speed"), SpeedUnit (km/h, m/s or mph; default
-    // km/h), Sectors (1 to 1000, default 3). A session without the speed channel gets time sectors.
+    // What the table is made of, taken on the window's thread: the laps of every session (lap 0,
+    // the whole session, is no lap) and the settings read, [Session] SpeedChannel (default
+    // "Speed"), SpeedUnit (km/h, m/s or mph; default km/h), Sectors (1 to 1000, default 3).
+    struct Inputs {
+        std::vector<std::shared_ptr<CLap>> laps;
+        std::vector<std::string> channels;
+        std::string speedChannel = "Speed";
+        LapDistance::SpeedUnit unit = LapDistance::SpeedUnit::KilometresPerHour;
+        int sectors = 3;
+        // What making the table costs, counted in rows read: the rows of all laps, plus a hundred
+        // for each lap (its own share of the work).
+        std::size_t Rows() const;
+    };
+    static Inputs InputsOf(const std::vector<std::shared_ptr<CSession>>& sessions,
+                           const std::vector<std::string>& channels, const CAppSettings& settings);
+    // The table of the laps given. It reads their values: on another thread, give it copies of the
+    // laps (their rows are shared, not copied) and put the laps back with RowsOf afterwards.
+    // A session without the speed channel gets time sectors.
+    static LapStatisticsTable Make(const Inputs& inputs);
     static LapStatisticsTable Gather(const std::vector<std::shared_ptr<CSession>>& sessions,
-                                     const std::vector<std::string>& channels, const CAppSettings& settings);
+                                     const std::vector<std::string>& channels, const CAppSettings& settings) {
+        return Make(InputsOf(sessions, channels, settings));
+    }
+    // Each row's lap taken from `laps` (the laps the copies given to Make were made of, in order).
+    void RowsOf(const std::vector<std::shared_ptr<CLap>>& laps);
 };

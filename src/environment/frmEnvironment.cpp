@@ -362,7 +362,7 @@ void frmEnvironment::TractionCircle() {
 
 frmLapStatistics& frmEnvironment::ShowLapStatistics() {
     if (!statistics_) {
-        statistics_ = new frmLapStatistics([this] { return clsEnvironment->LapStatistics(); },
+        statistics_ = new frmLapStatistics([this] { return clsEnvironment->LapStatisticsInputs(); },
                                            [this](std::shared_ptr<CLap> lap) { DrawLap(std::move(lap)); });
         mainWindow_.mdiArea->addSubWindow(statistics_);
     }

@@ -14,7 +14,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "session/CLap.h"
+
 #include <cmath>
+#include <exception>
 #include <set>
 
 namespace {
@@ -36,9 +39,9 @@ constexpr int RowIndexRole = Qt::UserRole + 1; // the row of the gathered table,
 
 } // namespace
 
-frmLapStatistics::frmLapStatistics(std::function<LapStatisticsTable()> gather,
+frmLapStatistics::frmLapStatistics(std::function<LapStatisticsTable::Inputs()> inputs,
                                    std::function<void(std::shared_ptr<CLap>)> draw)
-    : gather_(std::move(gather)), draw_(std::move(draw)) {
+    : inputs_(std::move(inputs)), draw_(std::move(draw)) {
     setObjectName(QStringLiteral("frmLapStatistics"));
     setWindowTitle(QStringLiteral("Lap Statistics"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -51,6 +54,9 @@ frmLapStatistics::frmLapStatistics(std::function<LapStatisticsTable()> gather,
     tblLaps->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblLaps->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tblLaps->verticalHeader()->hide();
+    // Column widths from the first rows and those in sight: every row's texts measured would hold
+    // the window for thousands of laps, and a column's numbers have one format.
+    tblLaps->horizontalHeader()->setResizeContentsPrecision(200);
     tblLaps->setSortingEnabled(true);
     lblSectors = new QLabel(body);
     lblSectors->setObjectName(QStringLiteral("lblSectors"));
@@ -87,7 +93,59 @@ void frmLapStatistics::Refresh() {
 
 void frmLapStatistics::RefreshNow() {
     refreshPending_ = false;
-    table_ = gather_();
+    const int request = ++making_;
+    LapStatisticsTable::Inputs inputs = inputs_();
+    if (inputs.Rows() < backgroundRows_) {
+        Busy(false);
+        Show(LapStatisticsTable::Make(inputs));
+        return;
+    }
+    // The worker reads copies of the laps: a lap's cached values are never touched by two threads.
+    const std::vector<std::shared_ptr<CLap>> laps = inputs.laps;
+    for (auto& lap : inputs.laps)
+        lap = std::make_shared<CLap>(*lap);
+    Busy(true);
+    worker_.Run<LapStatisticsTable>(
+        [inputs = std::move(inputs), stopping = worker_.Stopping()] {
+            try {
+                // Lap by lap first, so that closing the window does not wait for all of them.
+                std::vector<std::string> channels = inputs.channels;
+                channels.push_back(inputs.speedChannel);
+                for (const auto& lap : inputs.laps) {
+                    if (*stopping)
+                        return LapStatisticsTable{};
+                    lap->ReadAll(channels);
+                }
+                return LapStatisticsTable::Make(inputs);
+            } catch (const std::exception&) {
+                return LapStatisticsTable{}; // shown empty, as a failed table was
+            }
+        },
+        [this, request, laps](LapStatisticsTable table) {
+            if (request != making_)
+                return; // a later refresh is under way
+            Busy(false);
+            table.RowsOf(laps);
+            Show(std::move(table));
+        });
+}
+
+frmLapStatistics::~frmLapStatistics() {
+    Busy(false);
+}
+
+void frmLapStatistics::Busy(bool busy) {
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void frmLapStatistics::Show(LapStatisticsTable table) {
+    table_ = std::move(table);
     tblLaps->setSortingEnabled(false);
     tblLaps->clear();
     const std::vector<std::string> captions = table_.Captions();
@@ -107,10 +165,12 @@ void frmLapStatistics::RefreshNow() {
             auto* item = new NumberItem(TextCodec::FromFileText(cells[c]), numbers[c]);
             if (c >= 2)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            QFont font = item->font();
-            font.setBold(row.best);
-            font.setItalic(row.ideal);
-            item->setFont(font);
+            if (row.best || row.ideal) {
+                QFont font = item->font();
+                font.setBold(row.best);
+                font.setItalic(row.ideal);
+                item->setFont(font);
+            }
             if (row.best)
                 item->setToolTip(QStringLiteral("Best lap of session ") + QString::number(row.session));
             else if (row.ideal)

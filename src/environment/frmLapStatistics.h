@@ -1,6 +1,7 @@
 #pragma once
 
 #include "environment/LapStatisticsTable.h"
+#include "platform/WorkerThread.h"
 
 #include <QMdiSubWindow>
 
@@ -22,9 +23,17 @@ class QTableWidget;
 // laps or displayed channels change).
 class frmLapStatistics : public QMdiSubWindow {
 public:
-    // `gather` makes the table's contents; `draw` draws one lap in the active graph.
-    frmLapStatistics(std::function<LapStatisticsTable()> gather,
+    // `inputs` gives what the table is made of; `draw` draws one lap in the active graph. A table
+    // of many rows (long sessions) is made on a thread of its own and shown when it is ready; the
+    // table shown meanwhile stays.
+    frmLapStatistics(std::function<LapStatisticsTable::Inputs()> inputs,
                      std::function<void(std::shared_ptr<CLap>)> draw);
+    ~frmLapStatistics() override;
+
+    // From how many rows of laps on the table is made on another thread (about a tenth of a second
+    // of reading).
+    static constexpr std::size_t DefaultBackgroundRows = 300'000;
+    void BackgroundRows(std::size_t rows) { backgroundRows_ = rows; }
 
     // Fills the table again on the next turn of the event loop (several changes, one refill).
     void Refresh();
@@ -42,9 +51,17 @@ protected:
 
 private:
     std::string Text(const std::vector<int>& rows, char separator, bool quote) const;
+    void Show(LapStatisticsTable table);
+    // The busy cursor while a table is being made.
+    void Busy(bool busy);
 
-    std::function<LapStatisticsTable()> gather_;
+    std::function<LapStatisticsTable::Inputs()> inputs_;
     std::function<void(std::shared_ptr<CLap>)> draw_;
     LapStatisticsTable table_;
     bool refreshPending_ = false;
+    std::size_t backgroundRows_ = DefaultBackgroundRows;
+    int making_ = 0; // the table being made on the worker; earlier ones are dropped
+    bool busy_ = false;
+    // Last: it goes first, waiting for the table being made and dropping it.
+    WorkerThread worker_;
 };

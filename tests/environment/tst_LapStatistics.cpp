@@ -67,6 +67,26 @@ private slots:
         QVERIFY(ideal >= 0);
         QVERIFY(Cell(table, ideal, "Lap time").toDouble() <= 14.83);
         QVERIFY(Cell(table, ideal, "Lap time").toDouble() > 14.0);
+
+        // Made on another thread (as for long sessions): the same table once it arrives, and a
+        // double-click draws the session's own lap.
+        QStringList before;
+        for (int r = 0; r < table.rowCount(); ++r)
+            for (int c = 0; c < table.columnCount(); ++c)
+                before << table.item(r, c)->text();
+        window.BackgroundRows(0);
+        window.RefreshNow();
+        QVERIFY(QApplication::overrideCursor());
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QStringList after;
+        for (int r = 0; r < table.rowCount(); ++r)
+            for (int c = 0; c < table.columnCount(); ++c)
+                after << table.item(r, c)->text();
+        QCOMPARE(after, before);
+        emit window.tblLaps->cellDoubleClicked(RowOf(table, "1", "10"), 0);
+        const CGraph& graph = f.Environment().GraphManager().GetActiveGraph();
+        QCOMPARE(graph.LapSet().Count(), std::size_t(1));
+        QCOMPARE(graph.LapSet().Item(1), f.Environment().Sessions().Item(1)->Laps().Item("10"));
     }
 
     // A click on a caption sorts by its numbers (not its texts); the table follows a second
