@@ -62,7 +62,9 @@ double OpenOnce(frmLapsStartRow& dialog, const CSession& session) {
     QTimer poll;
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!dialog.isVisible() || !dialog.MSChart1 || !dialog.lstSelectStartRow)
+        // Painted with the values: a long session's arrive from the worker after the window shows.
+        if (!dialog.isVisible() || !dialog.MSChart1 || !dialog.lstSelectStartRow ||
+            dialog.lstSelectStartRow->ListCount() == 0)
             return;
         if (!watching) {
             dialog.MSChart1->Plot()->installEventFilter(&chartPaints);

@@ -15,6 +15,7 @@
 #include "session/ChannelField.h"
 #include "session/RowFields.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QGroupBox>
 #include <QLabel>
@@ -142,6 +143,11 @@ void frmLapsStartRow::Load(QWidget& body) {
 }
 
 void frmLapsStartRow::Unloaded() {
+    ++reading_; // values still being read fill nothing
+    detecting_ = false;
+    if (busy_)
+        QApplication::restoreOverrideCursor();
+    busy_ = false;
     laps_.reset();
     rowValues_.reset();
     detectedPosition_.reset();
@@ -223,18 +229,22 @@ void frmLapsStartRow::BuildControls(QWidget& body) {
 }
 
 frmLapsStartRow::RowValues frmLapsStartRow::ReadRows(const std::shared_ptr<CLap>& lap) const {
-    RowValues read;
+    RowValues read = ReadRows(*lap, ChartChannels_.front());
     read.lap = lap;
+    return read;
+}
+
+frmLapsStartRow::RowValues frmLapsStartRow::ReadRows(const CLap& lap, const std::string& channel) {
+    RowValues read;
     read.hasSlot =
-        lap->LapStartRow() >= 0 && static_cast<std::size_t>(lap->LapStartRow()) < lap->GetLapData().size();
-    const std::string& channel = ChartChannels_.front();
-    if (lap->ChannelMapping())
-        read.field = ChannelField(*lap->ChannelMapping(), channel).value_or(-1);
+        lap.LapStartRow() >= 0 && static_cast<std::size_t>(lap.LapStartRow()) < lap.GetLapData().size();
+    if (lap.ChannelMapping())
+        read.field = ChannelField(*lap.ChannelMapping(), channel).value_or(-1);
     std::vector<float>& values = *read.values;
     if (read.hasSlot) // at most one value a row: no growing and copying of millions of values
-        values.reserve(lap->GetLapData().size() - static_cast<std::size_t>(lap->LapStartRow()));
+        values.reserve(lap.GetLapData().size() - static_cast<std::size_t>(lap.LapStartRow()));
     bool first = true;
-    lap->VisitChannel(channel, [&](std::size_t row, std::string_view text) {
+    lap.VisitChannel(channel, [&](std::size_t row, std::string_view text) {
         if (first) {
             read.firstRow = row;
             first = false;
@@ -256,6 +266,8 @@ frmLapsStartRow::RowValues frmLapsStartRow::ReadRows(const std::shared_ptr<CLap>
     });
     if (values.capacity() - values.size() > values.size() / 8)
         values.shrink_to_fit();
+    read.drawn = ChartValues::Of(std::shared_ptr<const std::vector<float>>(read.values));
+    read.drawn->Prepare();
     return read;
 }
 
@@ -265,20 +277,52 @@ void frmLapsStartRow::ShowLapsStartRowForm(const LapCollection& cllLaps) {
         const std::shared_ptr<CLap>& lap = laps_->Item(1);
         if (!lap)
             throw std::invalid_argument("the session has no whole-session lap");
-        lap->LapStartRow(dataStartRow_);
-        rowValues_ = ReadRows(lap);
         EnsureLoaded();
-        FillRowList();
-        lap->LapStartRow(StartRow_);
-        UpdateGraphDisplay();
-        CListManager().SelectListItem(*lstSelectStartRow, StartRowPosition());
         detectedPosition_.reset();
+        detecting_ = false;
         cmdUseDetected->setEnabled(false);
         cmdUseDetected->setToolTip(QStringLiteral("Looking for the start of lap 1 in the signal"));
-        QTimer::singleShot(0, this, [this] { Guarded("DetectStartRow", [this] { DetectStartRow(); }); });
+        // The values from the data start row on, read from a copy: the session's lap keeps its own
+        // start row and what it has read.
+        CLap from = *lap;
+        from.LapStartRow(dataStartRow_);
+        lap->LapStartRow(StartRow_);
+        const std::size_t rows =
+            from.GetLapData().size() -
+            std::min(from.GetLapData().size(), static_cast<std::size_t>(std::max(dataStartRow_, 0)));
+        const int request = ++reading_;
+        if (rows < backgroundRows_) {
+            RowValues read = ReadRows(from, ChartChannels_.front());
+            read.lap = lap;
+            ShowRows(std::move(read));
+            return;
+        }
+        lstSelectStartRow->Clear();
+        if (!busy_)
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+        busy_ = true;
+        worker_.Run<RowValues>(
+            [from = std::move(from), channel = ChartChannels_.front()] { return ReadRows(from, channel); },
+            [this, request, lap](RowValues read) {
+                if (request != reading_ || !IsLoaded() || !laps_ || laps_->Item(1) != lap)
+                    return; // closed, or opened again since
+                if (busy_)
+                    QApplication::restoreOverrideCursor();
+                busy_ = false;
+                read.lap = lap;
+                Guarded("ShowRows", [&] { ShowRows(std::move(read)); });
+            });
     } catch (const std::exception& error) {
         MDebug::ErrorMessage(std::string("frmLapsStartRow::ShowLapsStartRowForm- ") + error.what());
     }
+}
+
+void frmLapsStartRow::ShowRows(RowValues read) {
+    rowValues_ = std::move(read);
+    FillRowList();
+    UpdateGraphDisplay();
+    CListManager().SelectListItem(*lstSelectStartRow, StartRowPosition());
+    QTimer::singleShot(0, this, [this] { Guarded("DetectStartRow", [this] { DetectStartRow(); }); });
 }
 
 // Entries "k - value" numbered from 0, their texts read back from the session's lines when shown.
@@ -317,10 +361,13 @@ void frmLapsStartRow::UpdateGraphDisplay() {
         const std::shared_ptr<CLap>& lap = laps_->Item(1);
         if (!lap)
             throw std::invalid_argument("the session has no whole-session lap");
-        lap->LapStartRow(dataStartRow_);
-        if (!rowValues_ || rowValues_->lap != lap)
+        if (!rowValues_ || rowValues_->lap != lap) {
+            if (busy_)
+                return; // drawn when the values arrive
+            lap->LapStartRow(dataStartRow_);
             rowValues_ = ReadRows(lap);
-        lap->LapStartRow(StartRow_);
+            lap->LapStartRow(StartRow_);
+        }
 
         MSChart1->RowCount(1);
         MSChart1->ColumnCount(static_cast<int>(ChartChannels_.size()));
@@ -398,33 +445,56 @@ void frmLapsStartRow::cmdSaveLapsStart_Click() {
 }
 
 void frmLapsStartRow::DetectStartRow() {
-    if (!IsLoaded() || !laps_ || !rowValues_ || detectedPosition_)
+    if (!IsLoaded() || !laps_ || !rowValues_ || detectedPosition_ || detecting_)
         return;
     const std::shared_ptr<CLap>& lap = laps_->Item(1);
     if (!lap)
         return;
-    detectedPosition_ = -1;
+    detecting_ = true;
     // The signal of a bounded stretch from the data start row on, like the list; lap 1 is not tied
     // to any row, so the detection starts it where the car first moves. The stretch is a lap of
-    // its own over the same bytes: the session's lap keeps no values of it.
+    // its own over the same bytes: the session's lap keeps no values of it, and it is read on the
+    // worker.
     const TextLines& rows = lap->GetLapData();
     const std::size_t begin = std::min(static_cast<std::size_t>(std::max(dataStartRow_, 0)), rows.size());
     CLap stretch;
     stretch.ChannelMapping(lap->ChannelMapping());
     stretch.ChannelTimestamp(lap->ChannelTimestamp());
     stretch.LetLapData(rows.Slice(begin, std::min(rows.size(), begin + DetectionRows)));
-    const std::string channel = SessionSignal::Channel(stretch, speedChannel_);
-    const LapDetection::Detection detection = SessionSignal::Detect(stretch, speedChannel_, false);
-    std::optional<std::size_t> line;
-    if (detection.found && !detection.boundaries.empty()) {
-        const std::size_t wanted = detection.boundaries.front().row;
-        std::size_t k = 0;
-        stretch.VisitChannel(channel, [&](std::size_t row, std::string_view) {
-            if (k++ == wanted)
-                line = begin + row;
+    const int request = reading_;
+    worker_.Run<StartFound>(
+        [stretch = std::move(stretch), speedChannel = speedChannel_, begin] {
+            StartFound found;
+            try {
+                found.channel = SessionSignal::Channel(stretch, speedChannel);
+                found.detection = SessionSignal::Detect(stretch, speedChannel, false);
+                if (found.detection.found && !found.detection.boundaries.empty()) {
+                    const std::size_t wanted = found.detection.boundaries.front().row;
+                    std::size_t k = 0;
+                    stretch.VisitChannel(found.channel, [&](std::size_t row, std::string_view) {
+                        if (k++ == wanted)
+                            found.line = begin + row;
+                    });
+                }
+            } catch (const std::exception& error) {
+                found.detection = {};
+                found.detection.reason = error.what();
+            }
+            return found;
+        },
+        [this, request](const StartFound& found) {
+            if (request != reading_ || !IsLoaded() || !rowValues_)
+                return; // closed, or opened again since
+            detecting_ = false;
+            Guarded("StartRowFound", [&] { StartRowFound(found); });
         });
-    }
+}
 
+void frmLapsStartRow::StartRowFound(const StartFound& found) {
+    detectedPosition_ = -1;
+    const std::optional<std::size_t>& line = found.line;
+    const LapDetection::Detection& detection = found.detection;
+    const std::string& channel = found.channel;
     const RowValues& read = *rowValues_;
     if (line && *line >= read.firstRow) {
         std::size_t position = *line - read.firstRow;

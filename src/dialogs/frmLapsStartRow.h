@@ -1,7 +1,9 @@
 #pragma once
 
+#include "analysis/LapDetection.h"
 #include "dialogs/CDialogBase.h"
 #include "dialogs/CRowList.h"
+#include "platform/WorkerThread.h"
 #include "session/SessionLinks.h"
 
 #include <QPointer>
@@ -14,6 +16,7 @@
 #include <vector>
 
 class CChartControl;
+class ChartValues;
 class CLap;
 class QCPItemStraightLine;
 class QCPItemText;
@@ -74,6 +77,11 @@ public:
     QPointer<QLabel> lblFirstRowNote; // that entry 0 can be saved, and how the file keeps it
     QPointer<CChartControl> MSChart1;
 
+    // From how many rows on the values are read on a thread of their own (about a tenth of a
+    // second of reading), the window showing meanwhile.
+    static constexpr std::size_t DefaultBackgroundRows = 300'000;
+    void BackgroundRows(std::size_t rows) { backgroundRows_ = rows; }
+
     // The list position of the row proposed from the signal, once looked for; -1 when none.
     std::optional<int> DetectedPosition() const { return detectedPosition_; }
 
@@ -94,11 +102,19 @@ private:
         int field = -1;
         std::size_t firstRow = 0;
         std::shared_ptr<std::vector<std::uint32_t>> rows; // none: row firstRow + k
+        // What the chart draws the values through, built where they were read.
+        std::shared_ptr<const ChartValues> drawn;
     };
-    // Reads the chart channel of lap 0 from the data start row on.
+    // Reads `channel` of a lap from its start row on (lap 0 from the data start row); touches
+    // nothing but the lap, so a copy of it may be read on another thread. `lap` of the result is
+    // left for the caller.
+    static RowValues ReadRows(const CLap& lap, const std::string& channel);
     RowValues ReadRows(const std::shared_ptr<CLap>& lap) const;
 
     void ShowLapsStartRowForm(const LapCollection& cllLaps);
+    // The values are read: the list, the chart, the start row selected, and the search for the
+    // start of lap 1.
+    void ShowRows(RowValues read);
     void FillRowList();
     void MSChart1_PointSelected(int dataPoint);
     void MSChart1_CursorMoved(double key);
@@ -106,8 +122,14 @@ private:
     void cmdSaveLapsStart_Click();
     void cmdCancel_Click() { close(); }
     // Looks for the start of lap 1 in the signal, marks it on the chart and offers it; runs once
-    // the window shows, so a long session does not hold the window back.
+    // the window shows, on the worker, so a long session does not hold the window back.
     void DetectStartRow();
+    struct StartFound {
+        std::string channel;
+        LapDetection::Detection detection;
+        std::optional<std::size_t> line; // the session line lap 1 begins at
+    };
+    void StartRowFound(const StartFound& found);
     void MarkDetectedRow();
     void cmdUseDetected_Click();
     // The list position that stands for the start row; -1 when it has none.
@@ -123,4 +145,10 @@ private:
     std::optional<int> detectedPosition_;
     QPointer<QCPItemStraightLine> detectedLine_;
     QPointer<QCPItemText> detectedLabel_;
+    std::size_t backgroundRows_ = DefaultBackgroundRows;
+    int reading_ = 0; // the reading whose values are awaited; others are dropped
+    bool detecting_ = false;
+    bool busy_ = false;
+    // Last: it goes first, waiting for a reading under way and dropping its values.
+    WorkerThread worker_;
 };

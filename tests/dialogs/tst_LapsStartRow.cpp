@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -157,6 +158,28 @@ private slots:
             QCOMPARE(shown.MSChart1->RowCount(), 50);
         });
         QCOMPARE(session.lap->LapStartRow(), DataStartRow + 7);
+    }
+
+    // A long session is read on another thread, the busy cursor showing: the list, the chart and
+    // the start row selected once the values arrive, as for a short one. Closed before they
+    // arrived, the window fills nothing and the cursor is the user's again.
+    void longSessionReadInTheBackground() {
+        Session session(400);
+        frmLapsStartRow dialog;
+        dialog.BackgroundRows(1);
+        Open(dialog, session.laps, DataStartRow + 144, [](frmLapsStartRow& shown) {
+            QTRY_COMPARE(shown.lstSelectStartRow->ListCount(), 400);
+            QVERIFY(!QApplication::overrideCursor());
+            QCOMPARE(shown.lstSelectStartRow->List(0), std::string("0 - 1000"));
+            QCOMPARE(shown.MSChart1->RowCount(), 400);
+            QCOMPARE(Selection(shown.lstSelectStartRow), QList<int>{144});
+        });
+        QCOMPARE(session.lap->LapStartRow(), DataStartRow + 144);
+        const auto closed = Open(dialog, session.laps, DataStartRow + 144,
+                                 [](frmLapsStartRow& shown) { shown.cmdCancel->click(); });
+        QVERIFY(!closed);
+        QTest::qWait(200);
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void preselectsTheStartRow_data() {
