@@ -259,7 +259,8 @@ Day OneDay(const std::filesystem::path& session) {
         const QCPRange before = timeAxis();
         for (int turn = 0; turn < 5; ++turn)
             Step(
-                watch, "wheel zoom", [&] { Wheel(*plot, turn < 3 ? 120 : -120); }, 200);
+                watch, "wheel zoom " + std::to_string(turn + 1) + (turn < 3 ? " (in)" : " (out)"),
+                [&] { Wheel(*plot, turn < 3 ? 120 : -120); }, 200);
         day.zoomed = timeAxis() != before;
     }
     Step(

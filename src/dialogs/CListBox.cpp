@@ -33,7 +33,9 @@ void CListBox::ShowNote(QListWidgetItem& entry, const std::string& note) const {
     const QString text = TextCodec::FromFileText(note);
     if (entry.toolTip() == text)
         return;
-    entry.setIcon(note.empty() ? QIcon() : style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    if (!note.empty() && warningIcon_.isNull())
+        warningIcon_ = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    entry.setIcon(note.empty() ? QIcon() : warningIcon_);
     entry.setToolTip(text);
     entry.setData(Qt::AccessibleDescriptionRole, note.empty() ? QVariant() : QVariant(text));
 }

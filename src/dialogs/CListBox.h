@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QListWidget>
 
 #include <functional>
@@ -77,6 +78,7 @@ private:
     void ShowNote(QListWidgetItem& entry, const std::string& note) const;
 
     std::function<std::string(const std::string&)> notes_;
+    mutable QIcon warningIcon_; // made once: thousands of laps may carry a note
     int userInputDepth_ = 0;
     int selectionChanges_ = 0;
     bool clickReported_ = true; // the current mouse click has emitted Clicked

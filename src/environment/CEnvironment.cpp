@@ -190,7 +190,9 @@ std::string CEnvironment::LapWarning(const std::string& entry) {
         for (const auto& session : sessions_)
             if (session->SessionNumber() == number) {
                 const auto lap = NumberConversion::ToInt16(EntryText::LapKey(entry));
-                return lap ? lapWarnings_.For(*session, *lap, session->SpeedChannelSetting()) : std::string();
+                return lap ? lapWarnings_.For(*session, *lap,
+                                              [&session] { return session->SpeedChannelSetting(); })
+                           : std::string();
             }
     } catch (const std::exception&) {
         // not a lap entry: no note

@@ -85,14 +85,15 @@ void LapWarnings::Arrived(Known known) {
         found->second = std::move(known);
 }
 
-const LapWarnings::Known& LapWarnings::Current(const CSession& session, const std::string& speedChannel) {
+const LapWarnings::Known& LapWarnings::Current(const CSession& session,
+                                               const std::function<std::string()>& speedChannel) {
     auto found = known_.find(session.SessionNumber());
     const bool stale =
         found == known_.end() || found->second.version != session.LapSettingsVersion() ||
         (session.Laps().Count() > 0 && found->second.wholeSession.lock() != session.Laps().Item(1));
     if (!stale)
         return found->second;
-    Inputs inputs = Gather(session, speedChannel);
+    Inputs inputs = Gather(session, speedChannel());
     if (!runner_ || inputs.quick.complete) {
         found = known_.insert_or_assign(session.SessionNumber(), Compute(inputs)).first;
     } else {
@@ -102,7 +103,8 @@ const LapWarnings::Known& LapWarnings::Current(const CSession& session, const st
     return found->second;
 }
 
-std::string LapWarnings::For(const CSession& session, std::int16_t lap, const std::string& speedChannel) {
+std::string LapWarnings::For(const CSession& session, std::int16_t lap,
+                             const std::function<std::string()>& speedChannel) {
     const Known& known = Current(session, speedChannel);
     if (lap == 0)
         return known.noLapReason;

@@ -51,8 +51,10 @@ public:
 
     // The warning for lap `lap` of the session (lap 0: why no lap was cut); empty when the lap is
     // fine, the signal says nothing, or it is still being worked out. Costs no more than a lookup
-    // while the lap settings stay the same.
-    std::string For(const CSession& session, std::int16_t lap, const std::string& speedChannel);
+    // while the lap settings stay the same; `speedChannel` is asked only when they changed (it
+    // reads the settings file).
+    std::string For(const CSession& session, std::int16_t lap,
+                    const std::function<std::string()>& speedChannel);
 
     static Inputs Gather(const CSession& session, const std::string& speedChannel);
     static Known Compute(const Inputs& inputs);
@@ -66,7 +68,7 @@ public:
     void Arrived(Known known);
 
 private:
-    const Known& Current(const CSession& session, const std::string& speedChannel);
+    const Known& Current(const CSession& session, const std::function<std::string()>& speedChannel);
 
     std::map<std::int16_t, Known> known_;
     std::function<void(Inputs)> runner_;
