@@ -7,6 +7,9 @@
 
 #include <exception>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 std::int32_t CListManager::ListBoxSelectedItems(const CListBox& lbGetItems,
                                                 std::vector<std::string>& arsSelectedItems) const {
@@ -82,14 +85,22 @@ void CListManager::RemoveListItem(CListBox& lbListBox, std::int32_t lItemToRemov
 void CListManager::RemoveListItems(CListBox& lbListBox,
                                    const std::vector<std::string>& arsItemsToRemove) const {
     try {
-        for (auto element = arsItemsToRemove.rbegin(); element != arsItemsToRemove.rend(); ++element) {
-            for (int i = 0; i < lbListBox.ListCount(); ++i) {
-                if (lbListBox.List(i) == *element) {
-                    lbListBox.RemoveItem(i);
-                    break;
-                }
+        // Each text named k times takes the first k entries of that text. One walk over the list
+        // finds them, and they go from the last one back: moving thousands of laps between two
+        // lists stays linear.
+        std::unordered_map<std::string, int> wanted;
+        for (const std::string& item : arsItemsToRemove)
+            ++wanted[item];
+        std::vector<int> found;
+        for (int i = 0; i < lbListBox.ListCount() && found.size() < arsItemsToRemove.size(); ++i) {
+            const auto entry = wanted.find(lbListBox.List(i));
+            if (entry != wanted.end() && entry->second > 0) {
+                --entry->second;
+                found.push_back(i);
             }
         }
+        for (auto position = found.rbegin(); position != found.rend(); ++position)
+            lbListBox.RemoveItem(*position);
     } catch (const std::exception& error) {
         MDebug::ErrorMessage(std::string("CListManager::RemoveListItems- ") + error.what());
     }

@@ -66,7 +66,10 @@ frmLapStatistics::frmLapStatistics(std::function<LapStatisticsTable::Inputs()> i
     resize(900, 420);
 
     connect(tblLaps, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        const int index = tblLaps->item(row, 0)->data(RowIndexRole).toInt();
+        const QTableWidgetItem* first = tblLaps->item(row, 0);
+        if (!first)
+            return; // a row not filled yet
+        const int index = first->data(RowIndexRole).toInt();
         if (index >= 0 && static_cast<std::size_t>(index) < table_.rows.size() &&
             table_.rows[index].lapObject)
             draw_(table_.rows[static_cast<std::size_t>(index)].lapObject);
@@ -124,9 +127,8 @@ void frmLapStatistics::RefreshNow() {
         [this, request, laps](LapStatisticsTable table) {
             if (request != making_)
                 return; // a later refresh is under way
-            Busy(false);
             table.RowsOf(laps);
-            Show(std::move(table));
+            Show(std::move(table)); // the busy cursor goes when the last row is in
         });
 }
 
@@ -146,6 +148,7 @@ void frmLapStatistics::Busy(bool busy) {
 
 void frmLapStatistics::Show(LapStatisticsTable table) {
     table_ = std::move(table);
+    const int fill = ++filling_; // a fill under way stops
     tblLaps->setSortingEnabled(false);
     tblLaps->clear();
     const std::vector<std::string> captions = table_.Captions();
@@ -155,7 +158,17 @@ void frmLapStatistics::Show(LapStatisticsTable table) {
     for (const auto& caption : captions)
         headers << TextCodec::FromFileText(caption);
     tblLaps->setHorizontalHeaderLabels(headers);
-    for (std::size_t r = 0; r < table_.rows.size(); ++r) {
+    FillRows(0, fill);
+}
+
+// A few hundred rows a turn of the event loop: thousands of laps fill without holding the window.
+// Sorting, column widths and the sectors line follow the last row.
+void frmLapStatistics::FillRows(std::size_t from, int fill) {
+    if (fill != filling_)
+        return;
+    constexpr std::size_t RowsPerTurn = 400;
+    const std::size_t to = std::min(table_.rows.size(), from + RowsPerTurn);
+    for (std::size_t r = from; r < to; ++r) {
         const auto& row = table_.rows[r];
         const std::vector<std::string> cells = table_.Cells(row);
         std::vector<double> numbers{double(row.session), row.ideal ? 1e9 : double(row.lap), row.lapTime,
@@ -180,6 +193,11 @@ void frmLapStatistics::Show(LapStatisticsTable table) {
             tblLaps->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
     }
+    if (to < table_.rows.size()) {
+        QTimer::singleShot(0, this, [this, to, fill] { FillRows(to, fill); });
+        return;
+    }
+    Busy(false);
     tblLaps->setSortingEnabled(true);
     tblLaps->resizeColumnsToContents();
     lblSectors->setText(QStringLiteral("Ideal lap: ") + QString::number(table_.sectors) +
@@ -195,7 +213,10 @@ std::string frmLapStatistics::Text(const std::vector<int>& rows, char separator,
         text += (c ? std::string(1, separator) : std::string()) + field(captions[c]);
     text += quote ? "\r\n" : "\n";
     for (const int shown : rows) {
-        const int index = tblLaps->item(shown, 0)->data(RowIndexRole).toInt();
+        const QTableWidgetItem* first = tblLaps->item(shown, 0);
+        if (!first)
+            continue; // a row not filled yet
+        const int index = first->data(RowIndexRole).toInt();
         const std::vector<std::string> cells = table_.Cells(table_.rows[static_cast<std::size_t>(index)]);
         for (std::size_t c = 0; c < cells.size(); ++c)
             text += (c ? std::string(1, separator) : std::string()) + field(cells[c]);

@@ -52,6 +52,7 @@ protected:
 private:
     std::string Text(const std::vector<int>& rows, char separator, bool quote) const;
     void Show(LapStatisticsTable table);
+    void FillRows(std::size_t from, int fill);
     // The busy cursor while a table is being made.
     void Busy(bool busy);
 
@@ -60,7 +61,8 @@ private:
     LapStatisticsTable table_;
     bool refreshPending_ = false;
     std::size_t backgroundRows_ = DefaultBackgroundRows;
-    int making_ = 0; // the table being made on the worker; earlier ones are dropped
+    int filling_ = 0; // the fill under way; earlier ones stop
+    int making_ = 0;  // the table being made on the worker; earlier ones are dropped
     bool busy_ = false;
     // Last: it goes first, waiting for the table being made and dropping it.
     WorkerThread worker_;

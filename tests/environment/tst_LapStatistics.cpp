@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <cmath>
+
 using Fixture = EnvironmentFixture;
 
 // View ▸ Lap Statistics on the real main window with the bundled samples.
@@ -120,6 +122,33 @@ private slots:
         displayed->Add("RPM", "RPM");
         f.Environment().DisplayChannelsCollection(displayed);
         QTRY_COMPARE(table.columnCount(), 5 + 3);
+    }
+
+    // Hundreds of laps fill the table a few hundred rows at a time: copying while it fills gives
+    // the rows that are in, and the whole table, sorted as chosen, once the last row is in.
+    void manyLapsFillInTurns() {
+        Fixture f;
+        f.Load("Qualifying.CDR");
+        frmLapStatistics& window = Open(f);
+        QTableWidget& table = *window.tblLaps;
+        table.sortByColumn(2, Qt::DescendingOrder); // slowest lap first
+        CSession& session = *f.Environment().Sessions().Item(1);
+        LapTimesList times;
+        for (int lap = 0; lap < 900; ++lap)
+            times.push_back(lap % 3 ? "0.30" : "0.35");
+        session.SaveLapTimes(times);
+        const std::size_t laps = session.Laps().Count() - 1;
+        QVERIFY2(laps > 500, qPrintable(QString::number(laps)));
+        window.RefreshNow();
+        table.selectAll();
+        QVERIFY(!window.SelectedText().empty()); // rows not yet filled are left out
+        QTRY_VERIFY(table.item(table.rowCount() - 1, 0));
+        QCOMPARE(table.rowCount(), int(laps) + 1); // and the ideal lap
+        QVERIFY(table.isSortingEnabled());
+        for (int r = 1; r < table.rowCount(); ++r)
+            QVERIFY(table.item(r - 1, 2)->data(Qt::UserRole).toDouble() >=
+                        table.item(r, 2)->data(Qt::UserRole).toDouble() ||
+                    std::isnan(table.item(r, 2)->data(Qt::UserRole).toDouble()));
     }
 
     // Lap times that disagree with the signal are marked in the laps list once the signal has been
