@@ -15,6 +15,7 @@
 // bench/run_load_responsiveness.sh generates a 200 MB session and runs this.
 
 #include "BenchProcess.h"
+#include "BenchSettings.h"
 
 #include "dialogs/CListBox.h"
 #include "dialogs/frmLapsSelector.h"
@@ -34,7 +35,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -56,17 +56,6 @@ constexpr double AfterOk = 3000; // ms
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
-}
-
-std::filesystem::path ProgramFolder() {
-    const auto folder = std::filesystem::temp_directory_path() / "korvane-bench-load";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "AppConfig.cfg", std::ios::binary)
-        << "[Application]\r\nAppName=Korvane\r\n[Environment]\r\nSourcePath=\r\n"
-           "DisplayChannels=Steering Throttle RPM Speed GForceX*100 GForceY*100 \r\n[Graph]\r\n"
-           "LineWidthGraph=1\r\nGraphType=3\r\nLineWidthTractionCircle=1\r\n[Session]\r\nTimestampChannel="
-           "\r\n";
-    return folder;
 }
 
 // One load through "Load Session" in the real window, timed from the event loop's side.
@@ -166,7 +155,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> first, stall, whole, afterOk, oneCall;
     for (int run = 0; run < runs; ++run) {
-        frmEnvironmentMDI window(ProgramFolder());
+        frmEnvironmentMDI window(BenchSettings::ProgramFolder("korvane-bench-load"));
         window.resize(1600, 900);
         window.Start();
         const Figures figures = LoadThroughTheWindow(window, QString::fromLocal8Bit(file));

@@ -14,6 +14,7 @@
 // bench/run_racer_day.sh generates a 200 MB session and runs this.
 
 #include "BenchProcess.h"
+#include "BenchSettings.h"
 
 #include "dialogs/CListBox.h"
 #include "dialogs/CRowList.h"
@@ -134,17 +135,6 @@ void Step(StallWatch& watch, const std::string& name, const std::function<void()
     watch.Close();
 }
 
-std::filesystem::path ProgramFolder() {
-    const auto folder = std::filesystem::temp_directory_path() / "korvane-bench-day";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "AppConfig.cfg", std::ios::binary)
-        << "[Application]\r\nAppName=Korvane\r\n[Environment]\r\nSourcePath=\r\n"
-           "DisplayChannels=Steering Throttle RPM Speed GForceX*100 GForceY*100 \r\n[Graph]\r\n"
-           "LineWidthGraph=1\r\nGraphType=3\r\nLineWidthTractionCircle=1\r\n[Session]\r\nTimestampChannel="
-           "\r\nSpeedChannel=Speed\r\n";
-    return folder;
-}
-
 void SelectAndClick(CListBox& list, int count) {
     std::vector<int> positions;
     for (int i = 0; i < std::min(count, list.ListCount()); ++i)
@@ -184,7 +174,7 @@ struct Day {
 Day OneDay(const std::filesystem::path& session) {
     StallWatch watch;
     Day day;
-    frmEnvironmentMDI window(ProgramFolder());
+    frmEnvironmentMDI window(BenchSettings::ProgramFolder("korvane-bench-day"));
     window.resize(1600, 900);
     window.Start();
     Watch(watch, 500);
