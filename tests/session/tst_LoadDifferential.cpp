@@ -460,6 +460,17 @@ private:
     std::mt19937 random_;
 };
 
+// One run's file in a scratch folder and the environment it loads in; debug output and message
+// boxes are kept from the test's output.
+struct Run {
+    explicit Run(const std::string& bytes) : path(folder.File("Run.CDR")) { WriteBytes(path, bytes); }
+    ScratchFolder folder;
+    std::filesystem::path path;
+    FakeEnvironment environment;
+    MDebug::Capture quiet;
+    UserMessages::Recorder boxes;
+};
+
 } // namespace
 
 class TestLoadDifferential : public QObject {
@@ -467,12 +478,9 @@ class TestLoadDifferential : public QObject {
 
     // Loads the bytes both ways and compares.
     static void Compare(const std::string& bytes, const QString& what) {
-        ScratchFolder folder;
-        const auto path = folder.File("Run.CDR");
-        WriteBytes(path, bytes);
-        FakeEnvironment environment;
-        MDebug::Capture quiet;
-        UserMessages::Recorder boxes;
+        Run run(bytes);
+        const auto& path = run.path;
+        FakeEnvironment& environment = run.environment;
         const Outcome expected = Reference::Load(bytes, path, environment.settings);
         const Outcome got = LoadNew(path, environment);
         if (!(got == expected))
@@ -581,12 +589,9 @@ private slots:
         int changed = 0;
         for (int k = 0; k < 100; ++k) {
             const std::string bytes = generator.Session();
-            ScratchFolder folder;
-            const auto path = folder.File("Run.CDR");
-            WriteBytes(path, bytes);
-            FakeEnvironment environment;
-            MDebug::Capture quiet;
-            UserMessages::Recorder boxes;
+            Run run(bytes);
+            const auto& path = run.path;
+            FakeEnvironment& environment = run.environment;
             CSession session(SessionLinks{&environment, nullptr, nullptr});
             session.SourcePath(path.string());
             session.SessionNumber(1);
