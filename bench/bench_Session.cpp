@@ -11,9 +11,10 @@
 //   bench_Session --fresh    a fresh process: one load, the first thing the process does; prints
 //                            one line with the wall-clock time, GB/s and the peak resident size
 //
-// Beside the load (warm process), a new laps start row on the loaded session: every lap cut again
-// (BuildLaps, without the write of the row into the file), alternating between the stored row and
-// one a thousand rows on. Its cost should not grow with the file.
+// Beside the load (warm process), the yardstick it is held to: the same file read into fresh
+// memory in one piece, nothing split or parsed ("Plain read"). And a new laps start row on the loaded
+// session: every lap cut again (BuildLaps, without the write of the row into the file), alternating between
+// the stored row and one a thousand rows on. Its cost should not grow with the file.
 
 #include "BenchProcess.h"
 
@@ -21,7 +22,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +81,50 @@ void BM_LoadSourceAndBuildLaps(benchmark::State& state, const std::string& path)
         benchmark::Counter(fileBytes / 1e9, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_rss_MB"] = PeakResidentBytes() / 1e6;
     state.counters["peak_rss_x_file"] = PeakResidentBytes() / fileBytes;
+}
+
+// The whole file into a buffer allocated for it: what any load must at least do. Two ways: one
+// read into memory from new[] (4 KB pages, each faulted in as the copy reaches it), and the fastest
+// found, 256 KB reads into an anonymous mapping that asks for huge pages (as the loader's buffer
+// does). The load is held to the faster.
+void BM_PlainRead(benchmark::State& state, const std::string& path, bool hugePages) {
+    const auto fileBytes = static_cast<std::size_t>(std::filesystem::file_size(path));
+    const std::size_t hugePage = std::size_t(2) << 20;
+    const std::size_t capacity = (fileBytes + hugePage) & ~(hugePage - 1);
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        char* bytes = nullptr;
+        std::unique_ptr<char[]> owned;
+        if (hugePages) {
+            void* mapped =
+                ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            bytes = mapped == MAP_FAILED ? nullptr : static_cast<char*>(mapped);
+            if (bytes)
+                ::madvise(bytes, capacity, MADV_HUGEPAGE);
+        } else {
+            owned.reset(new char[fileBytes]);
+            bytes = owned.get();
+        }
+        const std::size_t block = hugePages ? std::size_t(256) << 10 : fileBytes;
+        std::size_t read = 0;
+        while (fd >= 0 && bytes && read < fileBytes) {
+            const ssize_t got = ::read(fd, bytes + read, std::min(block, fileBytes - read));
+            if (got <= 0)
+                break;
+            read += static_cast<std::size_t>(got);
+        }
+        benchmark::DoNotOptimize(bytes);
+        if (fd >= 0)
+            ::close(fd);
+        if (hugePages && bytes)
+            ::munmap(bytes, capacity);
+        if (read != fileBytes) {
+            state.SkipWithError("the file could not be read");
+            return;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(fileBytes));
 }
 
 void BM_StartRowChange(benchmark::State& state, const std::string& path) {
@@ -140,6 +189,15 @@ int main(int argc, char** argv) {
     WarmPageCache(path);
     benchmark::RegisterBenchmark("LoadSource+BuildLaps (warm process)", BM_LoadSourceAndBuildLaps,
                                  std::string(path))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark("Plain read: 256 KB reads into huge pages", BM_PlainRead, std::string(path),
+                                 true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark("Plain read: one read into new[]", BM_PlainRead, std::string(path), false)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MinTime(2.0);
