@@ -393,8 +393,9 @@ void ChartPlotBuilder::ShowKeyRange(const QCPRange& range) {
 }
 
 void ChartPlotBuilder::FitValueTicks() {
-    // Low panes get fewer value labels, so they do not run into each other. Ticks are worked out
-    // before the layout: a change shows from the next replot, which is asked for here.
+    // Low panes get fewer value labels, so they do not run into each other. The panes' heights are
+    // known only once the layout has run: a change lays the plot out again within the same replot
+    // (the ticks are worked out in the layout's first phase), rather than asking for a second one.
     bool changed = false;
     for (QCPAxisRect* pane : panes_.Rects()) {
         QCPAxisTicker& ticker = *pane->axis(QCPAxis::atLeft)->ticker();
@@ -404,8 +405,12 @@ void ChartPlotBuilder::FitValueTicks() {
             changed = true;
         }
     }
-    if (changed)
-        plot_.replot(QCustomPlot::rpQueuedReplot);
+    if (changed) {
+        QCPLayoutGrid& layout = *plot_.plotLayout();
+        layout.update(QCPLayoutElement::upPreparation);
+        layout.update(QCPLayoutElement::upMargins);
+        layout.update(QCPLayoutElement::upLayout);
+    }
 }
 
 void ChartPlotBuilder::SplitPanes(const ChartLook& look) {

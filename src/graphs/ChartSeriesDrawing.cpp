@@ -5,34 +5,67 @@
 
 namespace {
 
-// The dashes of a polyline as separate segments: `pattern` alternates dash and space lengths in
-// pixels, running on along the whole polyline.
-void AddDashes(const QPolygonF& piece, const std::vector<double>& pattern, QVector<QLineF>& dashes) {
+// The dashes of a polyline, each a polyline of its own: `pattern` alternates dash and space
+// lengths in pixels, running on along the whole polyline.
+void AddDashes(const QPolygonF& piece, const std::vector<double>& pattern, std::vector<QPolygonF>& dashes) {
     std::size_t place = 0;
     double left = pattern[0]; // of the current dash or space
+    QPolygonF dash;
+    const auto endDash = [&] {
+        if (dash.size() >= 2)
+            dashes.push_back(dash);
+        dash.clear();
+    };
     for (qsizetype i = 1; i < piece.size(); ++i) {
         QPointF from = piece[i - 1];
         const QPointF to = piece[i];
         double length = QLineF(from, to).length();
         if (!(length < 100000)) {
             // Far off the plot (or not a length at all): drawn whole, not cut into countless dashes.
-            dashes.append(QLineF(from, to));
+            endDash();
+            dashes.push_back(QPolygonF{from, to});
             continue;
         }
         while (length > 0) {
             const double step = std::min(left, length);
             const QPointF at = from + (to - from) * (step / length);
-            if (place % 2 == 0)
-                dashes.append(QLineF(from, at));
+            if (place % 2 == 0) {
+                if (dash.isEmpty())
+                    dash << from;
+                dash << at;
+            }
             from = at;
             length -= step;
             left -= step;
             if (left <= 0) {
+                if (place % 2 == 0)
+                    endDash();
                 place = (place + 1) % pattern.size();
                 left = pattern[place];
             }
         }
     }
+    endDash();
+}
+
+// What a pen `half` * 2 wide with flat ends covers along a dash, joints left open as segments
+// stroked one by one leave them: each segment's two sides, out along one and back along the other.
+QPolygonF DashOutline(const QPolygonF& dash, double half) {
+    QPolygonF outline;
+    outline.reserve(dash.size() * 4);
+    std::vector<QPointF> across;
+    across.reserve(static_cast<std::size_t>(dash.size()));
+    for (qsizetype i = 1; i < dash.size(); ++i) {
+        const QLineF segment(dash[i - 1], dash[i]);
+        const double length = segment.length();
+        across.push_back(length > 0 ? QPointF(-segment.dy(), segment.dx()) * (half / length) : QPointF());
+        outline << segment.p1() + across.back() << segment.p2() + across.back();
+    }
+    for (qsizetype i = dash.size() - 1; i >= 1; --i) {
+        const QPointF side = across[static_cast<std::size_t>(i - 1)];
+        outline << dash[i] - side << dash[i - 1] - side;
+    }
+    return outline;
 }
 
 } // namespace
@@ -102,22 +135,25 @@ void DrawPieces(QCPPainter* painter, const std::vector<QPolygonF>& pieces,
             painter->drawPolyline(piece);
         return;
     }
-    // Segment by segment, and dashes as segments of their own: far cheaper than stroking one
-    // long thick polyline, dashed or not.
+    if (dashed) {
+        // Each dash filled as the outline of what a flat-ended stroke covers: far cheaper than
+        // stroking it, and at this width the stroke's soft edge is not what the eye follows.
+        std::vector<QPolygonF> dashes;
+        for (const QPolygonF& piece : pieces)
+            AddDashes(piece, pattern, dashes);
+        const double half = painter->pen().widthF() / 2;
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setBrush(painter->pen().brush());
+        painter->setPen(Qt::NoPen);
+        for (const QPolygonF& dash : dashes)
+            painter->drawPolygon(DashOutline(dash, half), Qt::WindingFill);
+        return;
+    }
+    // Segment by segment: far cheaper than stroking one long thick polyline.
     QVector<QLineF> lines;
-    for (const QPolygonF& piece : pieces) {
-        if (dashed) {
-            AddDashes(piece, pattern, lines);
-            continue;
-        }
+    for (const QPolygonF& piece : pieces)
         for (qsizetype i = 1; i < piece.size(); ++i)
             lines.append(QLineF(piece[i - 1], piece[i]));
-    }
-    if (dashed) {
-        QPen solid = painter->pen();
-        solid.setCapStyle(Qt::FlatCap); // a dash ends where it ends
-        painter->setPen(solid);
-    }
     painter->drawLines(lines);
 }
 

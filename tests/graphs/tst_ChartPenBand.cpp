@@ -1,5 +1,7 @@
-// A thick solid line through sparse points, filled as the band its stroke covers, against the
-// stroke itself (antialiased, segment by segment, square caps): the pixels each covers.
+// A thick line through sparse points, filled rather than stroked, against the stroke itself
+// (antialiased): the pixels each covers. A solid line is filled as the band its stroke covers
+// (stroked segment by segment, square caps); a dashed one dash by dash (stroked as Qt dashes a
+// polyline, flat ends).
 #include "graphs/ChartPenBand.h"
 #include "graphs/ChartSeriesDrawing.h"
 
@@ -9,6 +11,7 @@
 #include <cmath>
 
 Q_DECLARE_METATYPE(std::vector<QPolygonF>)
+Q_DECLARE_METATYPE(std::vector<double>)
 
 namespace {
 
@@ -20,22 +23,33 @@ QImage Blank() {
     return image;
 }
 
-QImage Stroked(const std::vector<QPolygonF>& pieces, double width) {
+QImage Stroked(const std::vector<QPolygonF>& pieces, double width, const std::vector<double>& dashes) {
     QImage image = Blank();
     QCPPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPen pen(Qt::black, width);
     pen.setCapStyle(Qt::SquareCap);
     painter.setPen(pen);
-    ChartSeriesDrawing::DrawPieces(&painter, pieces, {});
+    if (dashes.empty()) {
+        ChartSeriesDrawing::DrawPieces(&painter, pieces, {});
+    } else {
+        painter.setPen(DashedPen(pen, dashes));
+        for (const QPolygonF& piece : pieces)
+            painter.drawPolyline(piece);
+    }
     return image;
 }
 
-QImage Band(const std::vector<QPolygonF>& pieces, double width) {
+QImage Filled(const std::vector<QPolygonF>& pieces, double width, const std::vector<double>& dashes) {
     QImage image = Blank();
     QCPPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    ChartSeriesDrawing::FillPolygons(&painter, ChartPenBand::Outlines(pieces, width, Clip), Qt::black);
+    if (dashes.empty()) {
+        ChartSeriesDrawing::FillPolygons(&painter, ChartPenBand::Outlines(pieces, width, Clip), Qt::black);
+    } else {
+        painter.setPen(QPen(Qt::black, width));
+        ChartSeriesDrawing::DrawPieces(&painter, pieces, dashes);
+    }
     return image;
 }
 
@@ -52,24 +66,38 @@ class TestChartPenBand : public QObject {
     Q_OBJECT
 
 private slots:
-    void bandCoversWhatTheStrokeCovers_data() {
+    void fillCoversWhatTheStrokeCovers_data() {
         QTest::addColumn<std::vector<QPolygonF>>("pieces");
         QTest::addColumn<double>("width");
-        QTest::newRow("gentle wave, 6 px") << std::vector<QPolygonF>{Wave(10, 60, 40)} << 6.0;
-        QTest::newRow("steep wave, 6 px") << std::vector<QPolygonF>{Wave(10, 100, 8)} << 6.0;
-        QTest::newRow("steep wave, 3 px") << std::vector<QPolygonF>{Wave(7, 100, 6)} << 3.0;
+        QTest::addColumn<std::vector<double>>("dashes");
+        QTest::newRow("gentle wave, 6 px")
+            << std::vector<QPolygonF>{Wave(10, 60, 40)} << 6.0 << std::vector<double>{};
+        QTest::newRow("steep wave, 6 px")
+            << std::vector<QPolygonF>{Wave(10, 100, 8)} << 6.0 << std::vector<double>{};
+        QTest::newRow("steep wave, 3 px")
+            << std::vector<QPolygonF>{Wave(7, 100, 6)} << 3.0 << std::vector<double>{};
         QTest::newRow("flat, 12 px") << std::vector<QPolygonF>{QPolygonF{{20, 50}, {200, 50}, {380, 50}}}
-                                     << 12.0;
+                                     << 12.0 << std::vector<double>{};
         QTest::newRow("two pieces round a gap")
-            << std::vector<QPolygonF>{Wave(9, 50, 30, 0, 150), Wave(9, 50, 30, 220, 400)} << 6.0;
+            << std::vector<QPolygonF>{Wave(9, 50, 30, 0, 150), Wave(9, 50, 30, 220, 400)} << 6.0
+            << std::vector<double>{};
         QTest::newRow("running far off the pane")
-            << std::vector<QPolygonF>{QPolygonF{{-1e9, -1e9}, {100, 100}, {200, 60}, {1e9, 1e9}}} << 6.0;
+            << std::vector<QPolygonF>{QPolygonF{{-1e9, -1e9}, {100, 100}, {200, 60}, {1e9, 1e9}}} << 6.0
+            << std::vector<double>{};
+        // Dashes and dots as the pen styles give them at 6 px (stretched four times).
+        QTest::newRow("gentle wave, dashes")
+            << std::vector<QPolygonF>{Wave(10, 60, 40)} << 6.0 << std::vector<double>{32, 16};
+        QTest::newRow("steep wave, dash dot")
+            << std::vector<QPolygonF>{Wave(10, 100, 8)} << 6.0 << std::vector<double>{32, 12, 8, 12};
+        QTest::newRow("flat, dots") << std::vector<QPolygonF>{QPolygonF{{20, 50}, {200, 50}, {380, 50}}}
+                                    << 6.0 << std::vector<double>{8, 12};
     }
-    void bandCoversWhatTheStrokeCovers() {
+    void fillCoversWhatTheStrokeCovers() {
         QFETCH(std::vector<QPolygonF>, pieces);
         QFETCH(double, width);
-        const QImage stroke = Stroked(pieces, width);
-        const QImage band = Band(pieces, width);
+        QFETCH(std::vector<double>, dashes);
+        const QImage stroke = Stroked(pieces, width, dashes);
+        const QImage band = Filled(pieces, width, dashes);
         // Missed: pixels the stroke covers at least half that the band leaves white. Extra: band
         // pixels the stroke leaves without any ink.
         int covered = 0, missed = 0, filled = 0, extra = 0;
