@@ -2,6 +2,7 @@
 // the bundled samples byte for byte, its true crossings agree with its lap times, and its pit stop, pit
 // lane, off-track lap, slow lap and noise do what they say.
 #include "SessionGenerator.h"
+#include "support/TestMain.h"
 
 #include "support/TestSupport.h"
 
@@ -278,5 +279,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGeneratedSessions)
+KORVANE_TEST_MAIN(TestGeneratedSessions)
 #include "tst_GeneratedSessions.moc"

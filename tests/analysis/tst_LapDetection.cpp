@@ -1,6 +1,7 @@
 // Laps found in the signal: generated sessions whose true lap boundaries are known, a plain periodic
 // signal, and signals that show no laps (nothing proposed, a reason given).
 #include "analysis/LapDetection.h"
+#include "support/TestMain.h"
 
 #include "SessionGenerator.h"
 
@@ -256,5 +257,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLapDetection)
+KORVANE_TEST_MAIN(TestLapDetection)
 #include "tst_LapDetection.moc"

@@ -1,5 +1,6 @@
 // A lap's distance from its speed and time stamps, against traces worked out by hand.
 #include "analysis/LapDistance.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -144,5 +145,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLapDistance)
+KORVANE_TEST_MAIN(TestLapDistance)
 #include "tst_LapDistance.moc"

@@ -1,6 +1,7 @@
 // Lap 1 found from the entered lap times: on a track whose laps lose time in different places the
 // right start matches to the hundredth, and input that cannot place lap 1 says why.
 #include "analysis/LapOneFinder.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -115,5 +116,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLapOneFinder)
+KORVANE_TEST_MAIN(TestLapOneFinder)
 #include "tst_LapOneFinder.moc"

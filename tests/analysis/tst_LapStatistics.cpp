@@ -1,6 +1,7 @@
 // Lap statistics of a small fixture: channel figures, ranks with a tie, gaps, and the ideal lap from
 // the best sectors.
 #include "analysis/LapStatistics.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -171,5 +172,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLapStatistics)
+KORVANE_TEST_MAIN(TestLapStatistics)
 #include "tst_LapStatistics.moc"

@@ -1,6 +1,7 @@
 // Entered lap times held against the boundaries found in the signal.
 #include "analysis/LapDetection.h"
 #include "analysis/LapTimesCheck.h"
+#include "support/TestMain.h"
 
 #include "SessionGenerator.h"
 
@@ -154,5 +155,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLapTimesCheck)
+KORVANE_TEST_MAIN(TestLapTimesCheck)
 #include "tst_LapTimesCheck.moc"

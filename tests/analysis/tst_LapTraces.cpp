@@ -2,6 +2,7 @@
 // numbers can be worked out by hand.
 #include "analysis/LapTraces.h"
 #include "session/CLap.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -132,5 +133,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLapTraces)
+KORVANE_TEST_MAIN(TestLapTraces)
 #include "tst_LapTraces.moc"

@@ -1,6 +1,7 @@
 // Lap times as the file keeps them: whatever the dialog lists, typed or measured, must read back
 // through lap cutting as the same number.
 #include "analysis/StoredLapTime.h"
+#include "support/TestMain.h"
 
 #include "common/NumberConversion.h"
 
@@ -70,5 +71,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStoredLapTime)
+KORVANE_TEST_MAIN(TestStoredLapTime)
 #include "tst_StoredLapTime.moc"

@@ -1,5 +1,6 @@
 // Time lost or gained against a reference lap, on laps whose difference is known.
 #include "analysis/TimeDelta.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -139,5 +140,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTimeDelta)
+KORVANE_TEST_MAIN(TestTimeDelta)
 #include "tst_TimeDelta.moc"

@@ -3,6 +3,7 @@
 #include "common/FoldedKey.h"
 #include "common/NumberConversion.h"
 #include "diagnostics/MDebug.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 #include <memory>
@@ -244,5 +245,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestCommon)
+KORVANE_TEST_APPLESS_MAIN(TestCommon)
 #include "tst_Common.moc"

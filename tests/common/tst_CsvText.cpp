@@ -1,6 +1,7 @@
 // Cells of the CSV files made for spreadsheets: text that a spreadsheet would run as a formula is
 // written as text, numbers stay numbers, and every cell still reads back as one cell.
 #include "common/CsvText.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -41,5 +42,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCsvText)
+KORVANE_TEST_GUILESS_MAIN(TestCsvText)
 #include "tst_CsvText.moc"

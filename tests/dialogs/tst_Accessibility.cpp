@@ -8,6 +8,7 @@
 #include "dialogs/frmSaveAs.h"
 #include "dialogs/frmSetProperty.h"
 #include "graphs/CChartControl.h"
+#include "support/TestMain.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
@@ -61,5 +62,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccessibility)
+KORVANE_TEST_MAIN(TestAccessibility)
 #include "tst_Accessibility.moc"

@@ -2,6 +2,7 @@
 #include "dialogs/frmDisplayChannels.h"
 #include "platform/Twips.h"
 #include "support/DialogHost.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -425,5 +426,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDisplayChannels)
+KORVANE_TEST_MAIN(TestDisplayChannels)
 #include "tst_DisplayChannels.moc"

@@ -8,6 +8,7 @@
 #include "session/CLap.h"
 #include "session/CSession.h"
 #include "support/ModalAnswer.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -838,5 +839,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLapTimes)
+KORVANE_TEST_MAIN(TestLapTimes)
 #include "tst_LapTimes.moc"

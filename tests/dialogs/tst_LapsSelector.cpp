@@ -3,6 +3,7 @@
 #include "platform/Twips.h"
 #include "support/DialogHost.h"
 #include "support/ModalAnswer.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -291,5 +292,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLapsSelector)
+KORVANE_TEST_MAIN(TestLapsSelector)
 #include "tst_LapsSelector.moc"

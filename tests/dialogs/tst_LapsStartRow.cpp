@@ -8,6 +8,7 @@
 #include "session/CSession.h"
 #include "support/DialogHost.h"
 #include "support/ModalAnswer.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -592,5 +593,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLapsStartRow)
+KORVANE_TEST_MAIN(TestLapsStartRow)
 #include "tst_LapsStartRow.moc"

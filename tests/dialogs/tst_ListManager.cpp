@@ -1,6 +1,7 @@
 #include "diagnostics/MDebug.h"
 #include "dialogs/CListBox.h"
 #include "dialogs/CListManager.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -361,5 +362,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestListManager)
+KORVANE_TEST_MAIN(TestListManager)
 #include "tst_ListManager.moc"

@@ -2,6 +2,7 @@
 #include "dialogs/MWait.h"
 #include "dialogs/frmProgress.h"
 #include "support/DialogHost.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -307,5 +308,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProgress)
+KORVANE_TEST_MAIN(TestProgress)
 #include "tst_Progress.moc"

@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "support/ModalAnswer.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -455,5 +456,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSetProperty)
+KORVANE_TEST_MAIN(TestSetProperty)
 #include "tst_SetProperty.moc"

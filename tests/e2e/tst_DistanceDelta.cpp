@@ -11,6 +11,7 @@
 #include "graphs/CGraphManager.h"
 #include "graphs/IGraphWindow.h"
 #include "support/ModalAnswer.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -98,10 +99,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    TestDistanceDelta test;
-    return QTest::qExec(&test, argc, argv);
-}
+KORVANE_TEST_MAIN(TestDistanceDelta)
 
 #include "tst_DistanceDelta.moc"

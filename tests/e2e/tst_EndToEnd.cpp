@@ -17,6 +17,7 @@
 #include "graphs/CGraphManager.h"
 #include "graphs/IGraphWindow.h"
 #include "support/ModalAnswer.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QAccessible>
@@ -342,7 +343,7 @@ private slots:
                            QString::fromStdString(folder.Path().string()));
         environment.insert(QStringLiteral("KORVANE_E2E_EXIT_BY"), how);
         program.setProcessEnvironment(environment);
-        program.start(QCoreApplication::applicationFilePath(), {});
+        program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("tst_EndToEnd")});
         QVERIFY(program.waitForStarted());
         QVERIFY2(program.waitForFinished(60000), "the program was still running a minute after Exit");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
@@ -373,12 +374,14 @@ int RunProgramAndExit(int argc, char* argv[]) {
     return QApplication::exec();
 }
 
-int main(int argc, char* argv[]) {
+int RunEndToEnd(int argc, char* argv[]) {
     if (qEnvironmentVariableIsSet("KORVANE_E2E_PROGRAM_FOLDER"))
         return RunProgramAndExit(argc, argv);
     QApplication app(argc, argv);
     TestEndToEnd test;
     return QTest::qExec(&test, argc, argv);
 }
+
+KORVANE_TEST_ENTRY(RunEndToEnd)
 
 #include "tst_EndToEnd.moc"

@@ -10,6 +10,7 @@
 #include "environment/frmEnvironmentMDI.h"
 #include "session/CSession.h"
 #include "support/ModalAnswer.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QClipboard>
@@ -125,5 +126,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLapDialogsJourney)
+KORVANE_TEST_MAIN(TestLapDialogsJourney)
 #include "tst_LapDialogsJourney.moc"

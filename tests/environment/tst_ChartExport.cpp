@@ -9,6 +9,7 @@
 #include "graphs/IGraphWindow.h"
 #include "platform/TextCodec.h"
 #include "session/CLap.h"
+#include "support/TestMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -202,5 +203,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChartExport)
+KORVANE_TEST_MAIN(TestChartExport)
 #include "tst_ChartExport.moc"

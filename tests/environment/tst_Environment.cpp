@@ -4,6 +4,7 @@
 #include "graphs/CGraph.h"
 #include "graphs/CGraphManager.h"
 #include "graphs/IGraphWindow.h"
+#include "support/TestMain.h"
 
 #include "dialogs/frmSaveAs.h"
 
@@ -420,5 +421,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEnvironment)
+KORVANE_TEST_MAIN(TestEnvironment)
 #include "tst_Environment.moc"

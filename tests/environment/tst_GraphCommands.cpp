@@ -6,6 +6,7 @@
 #include "graphs/IGraphWindow.h"
 #include "graphs/frmTractionCircle.h"
 #include "support/ModalAnswer.h"
+#include "support/TestMain.h"
 
 #include <QMdiArea>
 #include <QtTest>
@@ -187,5 +188,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGraphCommands)
+KORVANE_TEST_MAIN(TestGraphCommands)
 #include "tst_GraphCommands.moc"

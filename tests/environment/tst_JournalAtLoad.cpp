@@ -4,6 +4,7 @@
 
 #include "environment/EnvironmentFixture.h"
 #include "settings/ProfileJournal.h"
+#include "support/TestMain.h"
 
 #include <QStatusBar>
 #include <QtTest>
@@ -62,5 +63,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestJournalAtLoad)
+KORVANE_TEST_MAIN(TestJournalAtLoad)
 #include "tst_JournalAtLoad.moc"

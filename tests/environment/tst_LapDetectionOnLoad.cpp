@@ -1,6 +1,7 @@
 // The laps list looks for laps in the signal after every load, to hold the stored lap times against
 // it. Signals in which that search finds nothing must still load.
 #include "environment/EnvironmentFixture.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -29,5 +30,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLapDetectionOnLoad)
+KORVANE_TEST_MAIN(TestLapDetectionOnLoad)
 #include "tst_LapDetectionOnLoad.moc"

@@ -1,6 +1,7 @@
 // The lap dialogs as a racer uses them on a session without lap settings: what Detect proposes is
 // what the file keeps, and a fresh load of that file cuts the same laps.
 #include "environment/EnvironmentFixture.h"
+#include "support/TestMain.h"
 
 #include "common/NumberConversion.h"
 #include "session/CSession.h"
@@ -146,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLapDialogs)
+KORVANE_TEST_MAIN(TestLapDialogs)
 #include "tst_LapDialogs.moc"

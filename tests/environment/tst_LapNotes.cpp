@@ -4,6 +4,7 @@
 
 #include "EnvironmentFixture.h"
 #include "support/SessionFakes.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -107,5 +108,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLapNotes)
+KORVANE_TEST_MAIN(TestLapNotes)
 #include "tst_LapNotes.moc"

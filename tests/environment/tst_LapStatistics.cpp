@@ -4,6 +4,7 @@
 #include "graphs/CGraphManager.h"
 #include "session/CLap.h"
 #include "session/CSession.h"
+#include "support/TestMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -249,5 +250,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLapStatistics)
+KORVANE_TEST_MAIN(TestLapStatistics)
 #include "tst_LapStatistics.moc"

@@ -6,6 +6,7 @@
 #include "graphs/CGraph.h"
 #include "graphs/CGraphManager.h"
 #include "graphs/IGraphWindow.h"
+#include "support/TestMain.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -294,5 +295,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestListsAndGraphs)
+KORVANE_TEST_MAIN(TestListsAndGraphs)
 #include "tst_ListsAndGraphs.moc"

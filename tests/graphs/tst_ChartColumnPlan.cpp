@@ -1,6 +1,7 @@
 // The lap × channel column plan as a table: rows, columns, which lap and channel each column
 // draws, and what a lap that cannot be read does to the plan.
 #include "graphs/ChartColumnPlan.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -91,5 +92,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChartColumnPlan)
+KORVANE_TEST_MAIN(TestChartColumnPlan)
 #include "tst_ChartColumnPlan.moc"

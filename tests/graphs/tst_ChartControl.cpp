@@ -2,6 +2,7 @@
 #include "graphs/ChartBoxSeries.h"
 #include "graphs/ChartLineSeries.h"
 #include "graphs/ChartSeriesStack.h"
+#include "support/TestMain.h"
 
 #include <QLabel>
 #include <QRandomGenerator>
@@ -960,5 +961,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChartControl)
+KORVANE_TEST_MAIN(TestChartControl)
 #include "tst_ChartControl.moc"

@@ -2,6 +2,7 @@
 // columns of a dense series, both against a plain walk over every value.
 #include "graphs/ChartData.h"
 #include "graphs/ChartPixelColumns.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 #include <qcustomplot.h>
@@ -198,5 +199,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChartData)
+KORVANE_TEST_MAIN(TestChartData)
 #include "tst_ChartData.moc"

@@ -4,6 +4,7 @@
 #include "graphs/CGraphManager.h"
 #include "graphs/ChartDataTable.h"
 #include "graphs/GraphTestHost.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -81,5 +82,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChartDataTable)
+KORVANE_TEST_MAIN(TestChartDataTable)
 #include "tst_ChartDataTable.moc"

@@ -4,6 +4,7 @@
 // polyline, flat ends).
 #include "graphs/ChartPenBand.h"
 #include "graphs/ChartSeriesDrawing.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 #include <qcustomplot.h>
@@ -123,5 +124,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChartPenBand)
+KORVANE_TEST_MAIN(TestChartPenBand)
 #include "tst_ChartPenBand.moc"

@@ -4,6 +4,7 @@
 #include "graphs/CGraphManager.h"
 #include "graphs/GraphTestHost.h"
 #include "graphs/frmGraph.h"
+#include "support/TestMain.h"
 
 #include <QLineEdit>
 #include <QtTest>
@@ -358,5 +359,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGraph)
+KORVANE_TEST_MAIN(TestGraph)
 #include "tst_Graph.moc"

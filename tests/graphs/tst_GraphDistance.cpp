@@ -4,6 +4,7 @@
 #include "graphs/ChartReadout.h"
 #include "graphs/GraphTestHost.h"
 #include "graphs/IGraphWindow.h"
+#include "support/TestMain.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -154,5 +155,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGraphDistance)
+KORVANE_TEST_MAIN(TestGraphDistance)
 #include "tst_GraphDistance.moc"

@@ -6,6 +6,7 @@
 #include "graphs/frmGraph.h"
 #include "graphs/frmTractionCircle.h"
 #include "platform/Twips.h"
+#include "support/TestMain.h"
 
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -298,5 +299,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGraphManager)
+KORVANE_TEST_MAIN(TestGraphManager)
 #include "tst_GraphManager.moc"

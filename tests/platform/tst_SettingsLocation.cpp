@@ -1,6 +1,7 @@
 // Where the settings live: a writable file beside the program, else the user's own copy under
 // the XDG config folder, made once from the installed default.
 #include "platform/SettingsLocation.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -69,5 +70,5 @@ private:
     fs::path prefix_;
 };
 
-QTEST_MAIN(TestSettingsLocation)
+KORVANE_TEST_MAIN(TestSettingsLocation)
 #include "tst_SettingsLocation.moc"

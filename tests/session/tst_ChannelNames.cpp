@@ -4,6 +4,7 @@
 #include "common/SharedTextList.h"
 #include "session/AllChannelNames.h"
 #include "session/ChannelMap.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 #include <memory>
@@ -170,5 +171,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestChannelNames)
+KORVANE_TEST_APPLESS_MAIN(TestChannelNames)
 #include "tst_ChannelNames.moc"

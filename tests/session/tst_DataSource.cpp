@@ -1,6 +1,7 @@
 #include "diagnostics/MDebug.h"
 #include "session/CDataSource.h"
 #include "support/SessionFakes.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -260,5 +261,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestDataSource)
+KORVANE_TEST_APPLESS_MAIN(TestDataSource)
 #include "tst_DataSource.moc"

@@ -1,5 +1,6 @@
 #include "diagnostics/UserMessages.h"
 #include "session/CDelimitedFileHandler.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -474,5 +475,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestDelimitedFileHandler)
+KORVANE_TEST_APPLESS_MAIN(TestDelimitedFileHandler)
 #include "tst_DelimitedFileHandler.moc"

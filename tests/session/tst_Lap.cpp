@@ -1,5 +1,6 @@
 #include "diagnostics/MDebug.h"
 #include "session/CLap.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -129,5 +130,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestLap)
+KORVANE_TEST_APPLESS_MAIN(TestLap)
 #include "tst_Lap.moc"

@@ -2,6 +2,7 @@
 // lap began, one per value, never decreasing.
 #include "common/NumberConversion.h"
 #include "session/CLap.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -127,5 +128,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLapChannelTimes)
+KORVANE_TEST_MAIN(TestLapChannelTimes)
 #include "tst_LapChannelTimes.moc"

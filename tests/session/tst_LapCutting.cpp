@@ -1,6 +1,7 @@
 // Lap cutting as a table: lines of "value stamp" (milliseconds), a start row and lap times in,
 // lap spans out. No files.
 #include "session/LapCutting.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 #include <random>
@@ -224,5 +225,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLapCutting)
+KORVANE_TEST_MAIN(TestLapCutting)
 #include "tst_LapCutting.moc"

@@ -11,6 +11,7 @@
 #include "session/CUtils.h"
 #include "settings/CAppSettings.h"
 #include "support/SessionFakes.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -625,5 +626,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestLoadDifferential)
+KORVANE_TEST_APPLESS_MAIN(TestLoadDifferential)
 #include "tst_LoadDifferential.moc"

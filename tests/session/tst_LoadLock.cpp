@@ -4,6 +4,7 @@
 
 #include "session/CDataSource.h"
 #include "settings/ProfileFile.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -109,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestLoadLock)
+KORVANE_TEST_APPLESS_MAIN(TestLoadLock)
 #include "tst_LoadLock.moc"

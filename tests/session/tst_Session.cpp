@@ -2,6 +2,7 @@
 #include "diagnostics/UserMessages.h"
 #include "session/CSession.h"
 #include "support/SessionFakes.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -694,5 +695,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestSession)
+KORVANE_TEST_APPLESS_MAIN(TestSession)
 #include "tst_Session.moc"

@@ -5,6 +5,7 @@
 #include "diagnostics/UserMessages.h"
 #include "session/CSession.h"
 #include "support/SessionFakes.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -201,5 +202,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestUnusualFiles)
+KORVANE_TEST_APPLESS_MAIN(TestUnusualFiles)
 #include "tst_UnusualFiles.moc"

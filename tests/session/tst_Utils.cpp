@@ -3,6 +3,7 @@
 #include "session/CUtils.h"
 #include "session/RowFields.h"
 #include "session/StampReader.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 #include <cmath>
@@ -447,5 +448,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestUtils)
+KORVANE_TEST_APPLESS_MAIN(TestUtils)
 #include "tst_Utils.moc"

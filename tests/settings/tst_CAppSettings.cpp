@@ -2,6 +2,7 @@
 #include "diagnostics/UserMessages.h"
 #include "settings/CAppSettings.h"
 #include "settings/ProfileTestHelpers.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -382,5 +383,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestCAppSettings)
+KORVANE_TEST_APPLESS_MAIN(TestCAppSettings)
 #include "tst_CAppSettings.moc"

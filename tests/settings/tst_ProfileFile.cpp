@@ -1,5 +1,6 @@
 #include "settings/ProfileFile.h"
 #include "settings/ProfileTestHelpers.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -484,5 +485,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestProfileFile)
+KORVANE_TEST_APPLESS_MAIN(TestProfileFile)
 #include "tst_ProfileFile.moc"

@@ -1,5 +1,6 @@
 #include "settings/ProfileFile.h"
 #include "settings/ProfileTestHelpers.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -300,8 +301,10 @@ private slots:
         for (unsigned seed = 1; seed <= 80; ++seed) {
             const std::string generated = FileGenerator(seed).Make().bytes;
             const std::string behind = std::string(Window - generated.size() - 2, '5') + "\r\n";
-            for (const std::string& content :
-                 {samples + generated, std::string(100, '7') + "\n" + generated + behind}) {
+            // Appended one by one: g++ 12 misreads the bounds of a chain of temporaries here.
+            std::string longLine(100, '7');
+            longLine.append("\n").append(generated).append(behind);
+            for (const std::string& content : {samples + generated, longLine}) {
                 for (std::string_view key : FileGenerator::Keys) {
                     auto from = [&content](std::uint64_t offset, char* into, std::size_t room) {
                         const std::size_t count = std::min<std::size_t>(room, content.size() - offset);
@@ -324,5 +327,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestProfileFileRandom)
+KORVANE_TEST_APPLESS_MAIN(TestProfileFileRandom)
 #include "tst_ProfileFileRandom.moc"

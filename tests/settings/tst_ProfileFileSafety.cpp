@@ -9,6 +9,7 @@
 #include "settings/ProfileFile.h"
 #include "settings/ProfileJournal.h"
 #include "settings/ProfileTestHelpers.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -420,5 +421,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestProfileFileSafety)
+KORVANE_TEST_APPLESS_MAIN(TestProfileFileSafety)
 #include "tst_ProfileFileSafety.moc"

@@ -7,6 +7,7 @@
 #include "settings/ProfileJournalFormat.h"
 #include "settings/ProfileTestHelpers.h"
 #include "settings/ProfileWriteStates.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -355,5 +356,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestProfileJournal)
+KORVANE_TEST_APPLESS_MAIN(TestProfileJournal)
 #include "tst_ProfileJournal.moc"

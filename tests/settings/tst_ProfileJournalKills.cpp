@@ -7,6 +7,7 @@
 #include "settings/ProfileFile.h"
 #include "settings/ProfileJournal.h"
 #include "settings/ProfileTestHelpers.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -243,5 +244,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestProfileJournalKills)
+KORVANE_TEST_APPLESS_MAIN(TestProfileJournalKills)
 #include "tst_ProfileJournalKills.moc"

@@ -9,6 +9,7 @@
 #include "settings/ProfileFile.h"
 #include "settings/ProfileJournal.h"
 #include "settings/ProfileTestHelpers.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -197,5 +198,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestProfileJournalTrust)
+KORVANE_TEST_APPLESS_MAIN(TestProfileJournalTrust)
 #include "tst_ProfileJournalTrust.moc"
