@@ -18,14 +18,17 @@ namespace {
 // The entry's bytes ride along with its shown text, so an entry read back is exactly what was
 // put in, whatever its encoding.
 constexpr int BytesRole = Qt::UserRole + 1;
+constexpr int TagRole = Qt::UserRole + 2;
 
 } // namespace
 
-QListWidgetItem* CListBox::NewEntry(const std::string& text) const {
+QListWidgetItem* CListBox::NewEntry(const std::string& text, const QVariant& tag) const {
     auto* entry = new QListWidgetItem(TextCodec::FromFileText(text));
     entry->setData(BytesRole, QByteArray(text.data(), qsizetype(text.size())));
+    if (tag.isValid())
+        entry->setData(TagRole, tag);
     if (notes_)
-        ShowNote(*entry, notes_(text));
+        ShowNote(*entry, notes_(tag));
     return entry;
 }
 
@@ -44,7 +47,7 @@ void CListBox::RefreshNotes() {
     if (!notes_)
         return;
     for (int i = 0; i < count(); ++i)
-        ShowNote(*item(i), notes_(List(i)));
+        ShowNote(*item(i), notes_(item(i)->data(TagRole)));
 }
 
 CListBox::CListBox(QWidget* parent) : QListWidget(parent) {
@@ -75,6 +78,7 @@ void CListBox::List(int index, const std::string& text) {
     QListWidgetItem* entry = CheckedItem(index);
     entry->setText(TextCodec::FromFileText(text));
     entry->setData(BytesRole, QByteArray(text.data(), qsizetype(text.size())));
+    entry->setData(TagRole, QVariant()); // another text stands for something else
 }
 
 bool CListBox::Selected(int index) const {
@@ -109,7 +113,15 @@ void CListBox::Sorted(bool value) {
 }
 
 void CListBox::AddItem(const std::string& text) {
-    addItem(NewEntry(text));
+    addItem(NewEntry(text, QVariant()));
+}
+
+void CListBox::AddItem(const std::string& text, const QVariant& tag) {
+    addItem(NewEntry(text, tag));
+}
+
+QVariant CListBox::Tag(int index) const {
+    return CheckedItem(index)->data(TagRole);
 }
 
 void CListBox::SelectOnly(const std::vector<int>& positions) {

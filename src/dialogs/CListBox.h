@@ -43,9 +43,14 @@ public:
     void Sorted(bool value);
 
     void AddItem(const std::string& text);
+    // Appends an entry that carries what it stands for (a session, a lap), so that nothing has to
+    // take the shown text apart to find it again.
+    void AddItem(const std::string& text, const QVariant& tag);
+    // What the entry at `index` stands for; invalid for an entry added without it.
+    QVariant Tag(int index) const;
     // A note about an entry (a warning), shown as its tooltip beside a warning mark and read out as
-    // its description; entries added from now on ask `notes` for theirs (empty: none).
-    void EntryNotes(std::function<std::string(const std::string& entry)> notes) { notes_ = std::move(notes); }
+    // its description; entries added from now on ask `notes` for theirs, by their tag (empty: none).
+    void EntryNotes(std::function<std::string(const QVariant& tag)> notes) { notes_ = std::move(notes); }
     // Asks for the note of every entry again (notes that were still being worked out arrived).
     void RefreshNotes();
     void RemoveItem(int index);
@@ -74,10 +79,10 @@ private:
     template <typename Handler> void UserInput(Handler&& handler);
     QListWidgetItem* CheckedItem(int index) const;
 
-    QListWidgetItem* NewEntry(const std::string& text) const;
+    QListWidgetItem* NewEntry(const std::string& text, const QVariant& tag) const;
     void ShowNote(QListWidgetItem& entry, const std::string& note) const;
 
-    std::function<std::string(const std::string&)> notes_;
+    std::function<std::string(const QVariant&)> notes_;
     mutable QIcon warningIcon_; // made once: thousands of laps may carry a note
     int userInputDepth_ = 0;
     int selectionChanges_ = 0;

@@ -8,7 +8,6 @@
 #include "platform/Twips.h"
 
 #include <QEvent>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -132,39 +131,20 @@ void frmDisplayChannels::BuildControls(QWidget* client) {
         QStringLiteral("To remove displayed channel(s) select from 'Displayed' list and click Remove."),
         client);
     Label2->setWordWrap(true);
-    Frame1 = new QGroupBox(QStringLiteral("Select multiple items by click and drag, or Ctrl-click."), client);
-
-    lblAvailable = BoldLabel(QStringLiteral("Available:"), Frame1);
-    lstAvailableChannels = new CListBox(Frame1);
-    lstAvailableChannels->Sorted(true);
-    cmdAddChannels = Button(QStringLiteral("Add -->"), Frame1);
-    cmdRemoveChannels = Button(QStringLiteral("<-- Remove"), Frame1);
-    lblDisplayed = BoldLabel(QStringLiteral("Displayed:"), Frame1);
-    lstDisplayedChannels = new CListBox(Frame1);
-    cmdMoveUp = Button(QStringLiteral("Move Up"), Frame1);
-    cmdMoveDown = Button(QStringLiteral("Move Down"), Frame1);
-    for (QPushButton* button : {cmdAddChannels, cmdRemoveChannels, cmdMoveUp, cmdMoveDown})
-        button->setEnabled(false);
-
-    auto* moveButtons = new QVBoxLayout;
-    moveButtons->addStretch(1);
-    moveButtons->addWidget(cmdAddChannels);
-    moveButtons->addWidget(cmdRemoveChannels);
-    moveButtons->addStretch(1);
-    auto* orderButtons = new QHBoxLayout;
-    orderButtons->addWidget(cmdMoveUp);
-    orderButtons->addWidget(cmdMoveDown);
-
-    auto* frameLayout = new QGridLayout(Frame1);
-    frameLayout->addWidget(lblAvailable, 0, 0);
-    frameLayout->addWidget(lstAvailableChannels, 1, 0);
-    frameLayout->addLayout(moveButtons, 1, 1);
-    frameLayout->addWidget(lblDisplayed, 0, 2);
-    frameLayout->addWidget(lstDisplayedChannels, 1, 2);
-    frameLayout->addLayout(orderButtons, 2, 2);
-    frameLayout->setColumnStretch(0, 1);
-    frameLayout->setColumnStretch(2, 1);
-    frameLayout->setRowStretch(1, 1);
+    TwoListPicker::Controls controls;
+    controls.frame = {"Frame1", QStringLiteral("Select multiple items by click and drag, or Ctrl-click.")};
+    controls.availableLabel = {"lblAvailable", QStringLiteral("Available:")};
+    controls.availableList = "lstAvailableChannels";
+    controls.add = {"cmdAddChannels", QStringLiteral("Add -->")};
+    controls.remove = {"cmdRemoveChannels", QStringLiteral("<-- Remove")};
+    controls.chosenLabel = {"lblDisplayed", QStringLiteral("Displayed:")};
+    controls.chosenList = "lstDisplayedChannels";
+    controls.moveUp = {"cmdMoveUp", QStringLiteral("Move Up")};
+    controls.moveDown = {"cmdMoveDown", QStringLiteral("Move Down")};
+    controls.orderButtonsBelow = true;
+    controls.availableSorted = true;
+    auto* picker = new TwoListPicker(controls, "frmDisplayChannels", client);
+    TakeControls(*picker);
 
     cmdCancel = Button(QStringLiteral("Cancel"), client);
     cmdSave = Button(QStringLiteral("OK"), client);
@@ -186,23 +166,22 @@ void frmDisplayChannels::BuildControls(QWidget* client) {
             [this] { Guarded("lstAvailableChannels_Click", [this] { lstAvailableChannels_Click(); }); });
     connect(lstDisplayedChannels, &CListBox::Clicked, this,
             [this] { Guarded("lstDisplayedChannels_Click", [this] { lstDisplayedChannels_Click(); }); });
-    connect(lstAvailableChannels, &QAbstractItemView::doubleClicked, this,
-            [this] { Guarded("lstAvailableChannels_DblClick", [this] { cmdAddChannels_Click(); }); });
-    connect(lstDisplayedChannels, &QAbstractItemView::doubleClicked, this,
-            [this] { Guarded("lstDisplayedChannels_DblClick", [this] { cmdRemoveChannels_Click(); }); });
-    connect(cmdAddChannels, &QPushButton::clicked, this,
-            [this] { Guarded("cmdAddChannels_Click", [this] { cmdAddChannels_Click(); }); });
-    connect(cmdRemoveChannels, &QPushButton::clicked, this,
-            [this] { Guarded("cmdRemoveChannels_Click", [this] { cmdRemoveChannels_Click(); }); });
-    connect(cmdMoveUp, &QPushButton::clicked, this,
-            [this] { Guarded("cmdMoveUp_Click", [this] { cmdMoveUp_Click(); }); });
-    connect(cmdMoveDown, &QPushButton::clicked, this,
-            [this] { Guarded("cmdMoveDown_Click", [this] { cmdMoveDown_Click(); }); });
+    connect(picker, &TwoListPicker::Moved, this, [this] { ChannelsMoved(); });
     connect(cmdSave, &QPushButton::clicked, this,
             [this] { Guarded("cmdSave_Click", [this] { cmdSave_Click(); }); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-    DialogControls::LabelFor(lblAvailable, lstAvailableChannels);
-    DialogControls::LabelFor(lblDisplayed, lstDisplayedChannels);
+}
+
+void frmDisplayChannels::TakeControls(TwoListPicker& picker) {
+    Frame1 = &picker;
+    lblAvailable = picker.lblAvailable;
+    lstAvailableChannels = picker.lstAvailable;
+    cmdAddChannels = picker.cmdAdd;
+    cmdRemoveChannels = picker.cmdRemove;
+    lblDisplayed = picker.lblChosen;
+    lstDisplayedChannels = picker.lstChosen;
+    cmdMoveUp = picker.cmdMoveUp;
+    cmdMoveDown = picker.cmdMoveDown;
 }
 
 bool frmDisplayChannels::eventFilter(QObject* watched, QEvent* event) {
@@ -239,32 +218,9 @@ void frmDisplayChannels::lstDisplayedChannels_LostFocus() {
     }
 }
 
-void frmDisplayChannels::MoveSelectedChannels(CListBox& from, CListBox& to) {
-    std::vector<std::string> selected;
-    const CListManager lists;
-    lists.ListBoxSelectedItems(from, selected);
-    for (const std::string& channel : selected) {
-        lists.AddListItem(to, channel);
-        lists.RemoveListItems(from, {channel});
-    }
+void frmDisplayChannels::ChannelsMoved() {
     cmdAddChannels->setEnabled(false);
     cmdRemoveChannels->setEnabled(false);
-}
-
-void frmDisplayChannels::cmdAddChannels_Click() {
-    MoveSelectedChannels(*lstAvailableChannels, *lstDisplayedChannels);
-}
-
-void frmDisplayChannels::cmdRemoveChannels_Click() {
-    MoveSelectedChannels(*lstDisplayedChannels, *lstAvailableChannels);
-}
-
-void frmDisplayChannels::cmdMoveUp_Click() {
-    CListManager().MoveItemUp(*lstDisplayedChannels);
-}
-
-void frmDisplayChannels::cmdMoveDown_Click() {
-    CListManager().MoveItemDown(*lstDisplayedChannels);
 }
 
 void frmDisplayChannels::cmdSave_Click() {

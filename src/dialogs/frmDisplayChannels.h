@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/TwoListPicker.h"
 #include "session/SessionLinks.h"
 
 #include <QObject>
@@ -81,18 +82,17 @@ private:
     // itself once closed, and may still move the focus meanwhile.
     void Unloaded();
     void BuildControls(QWidget* client);
+    // The picker's controls under this dialog's names.
+    void TakeControls(TwoListPicker& picker);
 
     void lstAvailableChannels_Click();
     void lstDisplayedChannels_Click();
     void lstDisplayedChannels_LostFocus();
-    void cmdAddChannels_Click();
-    void cmdRemoveChannels_Click();
-    void cmdMoveUp_Click();
-    void cmdMoveDown_Click();
+    // After the picker moved channels either way: neither move has a selection left to move.
+    void ChannelsMoved();
     void cmdSave_Click();
     void cmdCancel_Click();
 
-    void MoveSelectedChannels(CListBox& from, CListBox& to);
     static std::vector<std::string> Entries(const CListBox& list);
 
     // Forgotten when the window closes or is destroyed; nothing reads it while it is being

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/CDialogBase.h"
+#include "dialogs/TwoListPicker.h"
 
 #include <QPointer>
 
@@ -52,20 +53,15 @@ public:
 private:
     void Load(QWidget& body) override;
     void BuildControls(QWidget& body);
+    // The picker's controls under this dialog's names.
+    void TakeControls(TwoListPicker& picker);
 
     void lstAllAvailableLaps_Click();
     void lstDisplayedLaps_Click();
-    void cmdAddLaps_Click();
-    void cmdRemoveLaps_Click();
-    void cmdAddAllLaps_Click();
-    void cmdRemoveAllLaps_Click();
-    void cmdMoveUp_Click();
-    void cmdMoveDown_Click();
+    // After the picker moved laps: which buttons can act now.
+    void LapsMoved(TwoListPicker::Move move);
     void cmdOK_Click();
     void cmdCancel_Click() { close(); }
-
-    // Appends the texts to the receiving list, then removes them from the giving list by text.
-    static void MoveLaps(CListBox& from, CListBox& to, const std::vector<std::string>& laps);
 
     std::vector<std::string> arsResult_;
 };

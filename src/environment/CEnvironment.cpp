@@ -3,10 +3,8 @@
 #include "common/NumberConversion.h"
 #include "diagnostics/MDebug.h"
 #include "dialogs/CListBox.h"
-#include "dialogs/CListManager.h"
 #include "dialogs/CProgressManager.h"
 #include "dialogs/frmProgress.h"
-#include "environment/EntryText.h"
 #include "environment/LapStatisticsTable.h"
 #include "environment/LapWarnings.h"
 #include "environment/LapWarningsWorker.h"
@@ -49,7 +47,10 @@ CEnvironment::CEnvironment(frmEnvironment& panel, SharedDialogs& dialogs,
     if (appSettings_->DisplayChannelsCollection())
         displayChannels_ = appSettings_->DisplayChannelsCollection();
     sessionIdCounter_ = 1;
-    panel_.lstLaps->EntryNotes([this](const std::string& entry) { return LapWarning(entry); });
+    panel_.lstLaps->EntryNotes([this](const QVariant& tag) {
+        return tag.metaType() == QMetaType::fromType<LapRef>() ? LapWarning(tag.value<LapRef>())
+                                                               : std::string();
+    });
     // Detection over a whole session takes long on a large one: the list shows at once, and the
     // marks that need the signal follow.
     warningsWorker_ = std::make_unique<LapWarningsWorker>([this](LapWarnings::Known known) {
@@ -184,19 +185,13 @@ bool CEnvironment::ReadSession(CSession& session) {
     return read;
 }
 
-std::string CEnvironment::LapWarning(const std::string& entry) {
-    try {
-        const std::int16_t number = EntryText::SessionNumber(entry);
-        for (const auto& session : sessions_)
-            if (session->SessionNumber() == number) {
-                const auto lap = NumberConversion::ToInt16(EntryText::LapKey(entry));
-                return lap ? lapWarnings_.For(*session, *lap,
-                                              [&session] { return session->SpeedChannelSetting(); })
-                           : std::string();
-            }
-    } catch (const std::exception&) {
-        // not a lap entry: no note
-    }
+std::string CEnvironment::LapWarning(const LapRef& lap) {
+    const auto number = NumberConversion::ToInt16(lap.lapKey);
+    if (!number)
+        return {};
+    for (const auto& session : sessions_)
+        if (session->SessionNumber() == lap.session)
+            return lapWarnings_.For(*session, *number, [&session] { return session->SpeedChannelSetting(); });
     return {};
 }
 
@@ -221,7 +216,7 @@ LapStatisticsTable::Inputs CEnvironment::LapStatisticsInputs() const {
     return LapStatisticsTable::InputsOf(sessions, channels, *appSettings_);
 }
 
-void CEnvironment::UpdateLists(CListBox& lbSessions, CListBox& lbLaps, CListBox& lbChannels) {
+void CEnvironment::UpdateLists(CListBox& lbSessions, LapListModel& lbLaps, CListBox& lbChannels) {
     try {
         UpdateSessionsList(lbSessions);
         UpdateLapsList(lbLaps);
@@ -238,11 +233,14 @@ std::vector<std::string> CEnvironment::SessionEntries() const {
     return entries;
 }
 
-std::vector<std::string> CEnvironment::LapEntries() const {
-    std::vector<std::string> entries;
-    for (const auto& session : sessions_)
-        for (const auto& lap : session->Laps())
-            entries.push_back(LapEntry(session->SessionNumber(), *lap));
+std::vector<LapListModel::Entry> CEnvironment::LapEntries() const {
+    std::vector<LapListModel::Entry> entries;
+    for (const auto& session : sessions_) {
+        const LapCollection& laps = session->Laps();
+        for (std::size_t position = 1; position <= laps.Count(); ++position)
+            entries.push_back({LapEntry(session->SessionNumber(), *laps.Item(position)),
+                               LapRef{session->SessionNumber(), laps.KeyAt(position).value_or("")}});
+    }
     return entries;
 }
 
@@ -256,17 +254,14 @@ std::vector<std::string> CEnvironment::ChannelEntries() const {
 
 void CEnvironment::UpdateSessionsList(CListBox& lbUpdateList) {
     lbUpdateList.Clear();
-    for (const auto& entry : SessionEntries())
-        lbUpdateList.AddItem(entry);
+    for (const auto& session : sessions_)
+        lbUpdateList.AddItem(session->DisplayName(), QVariant(int(session->SessionNumber())));
     if (lbUpdateList.ListCount() > 0)
         lbUpdateList.Selected(lbUpdateList.ListCount() - 1, true);
 }
 
-void CEnvironment::UpdateLapsList(CListBox& lbUpdateList) {
-    lbUpdateList.Clear();
-    const std::vector<std::string> entries = LapEntries();
-    if (!entries.empty())
-        CListManager().AddListItems(lbUpdateList, entries);
+void CEnvironment::UpdateLapsList(LapListModel& lbUpdateList) {
+    lbUpdateList.Reset(LapEntries());
     panel_.RefreshLapStatistics(); // the laps changed: so does their table
 }
 
@@ -282,11 +277,15 @@ void CEnvironment::UpdateChannelsList(CListBox& lbUpdateList) {
 }
 
 void CEnvironment::CloseSelectedSessions() {
-    std::vector<std::string> selected;
-    CListManager().ListBoxSelectedItems(*panel_.lstSessions, selected);
+    std::vector<std::int16_t> selected;
+    for (const int position : panel_.lstSessions->SelectedPositions()) {
+        bool isNumber = false;
+        const int number = panel_.lstSessions->Tag(position).toInt(&isNumber);
+        if (isNumber)
+            selected.push_back(static_cast<std::int16_t>(number));
+    }
     std::set<const CLap*> closedLaps;
-    for (const auto& entry : selected) {
-        const auto number = EntryText::SessionNumber(entry);
+    for (const std::int16_t number : selected) {
         for (std::size_t position = 1; position <= sessions_.Count(); ++position) {
             if (sessions_.Item(position)->SessionNumber() == number) {
                 for (const auto& lap : sessions_.Item(position)->Laps())
@@ -309,10 +308,10 @@ void CEnvironment::CloseSelectedSessions() {
     graphManager_->ReplaceLaps([&closedLaps](const std::shared_ptr<CLap>& lap) {
         return closedLaps.count(lap.get()) ? nullptr : lap;
     });
-    UpdateLists(*panel_.lstSessions, *panel_.lstLaps, *panel_.lstChannels);
-    // The hidden pool of all laps follows too, so the laps selector never offers a closed
-    // session's laps under a number that now names another session.
-    UpdateLapsList(*panel_.lstAllLaps);
+    // The pool of all laps follows too, so the laps selector never offers a closed session's laps
+    // under a number that now names another session; the laps list offers all of them.
+    UpdateLists(*panel_.lstSessions, *panel_.lstAllLaps, *panel_.lstChannels);
+    panel_.OfferAllLaps();
     if (!graphManager_->GraphCollection().Empty())
         panel_.ShowGraphSelection(graphManager_->GetActiveGraph());
     // The names the list of all channels took from the closed sessions are copied, so that
@@ -357,8 +356,9 @@ void CEnvironment::SaveSessionAs() {
 }
 
 void CEnvironment::RefreshAllLapsList() {
-    std::vector<std::string> previousPool;
-    CListManager().SaveListToArray(*panel_.lstAllLaps, previousPool);
+    std::vector<LapRef> previousPool;
+    for (int row = 0; row < panel_.lstAllLaps->Count(); ++row)
+        previousPool.push_back(panel_.lstAllLaps->At(row).lap);
     UpdateLapsList(*panel_.lstAllLaps);
     panel_.RefreshDisplayedLaps(previousPool);
     graphManager_->ReplaceLaps([this](const std::shared_ptr<CLap>& lap) { return CurrentLap(lap); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Collection.h"
+#include "environment/LapListModel.h"
 #include "environment/LapStatisticsTable.h"
 #include "environment/LapWarnings.h"
 #include "session/CSession.h"
@@ -67,18 +68,19 @@ public:
     std::int16_t AddNewSession();
     // What the lists show: the sessions, every lap of every session, the display channels.
     std::vector<std::string> SessionEntries() const;
-    std::vector<std::string> LapEntries() const;
+    std::vector<LapListModel::Entry> LapEntries() const;
     std::vector<std::string> ChannelEntries() const;
-    // The warning about a lap entry's lap time, from the session's signal; empty when there is none.
-    std::string LapWarning(const std::string& entry);
+    // The warning about a lap's lap time, from the session's signal; empty when there is none.
+    std::string LapWarning(const LapRef& lap);
     // The lap statistics of every lap of every session for the displayed channels.
     LapStatisticsTable LapStatistics() const;
     // What the lap statistics are made of (LapStatisticsTable::Make).
     LapStatisticsTable::Inputs LapStatisticsInputs() const;
-    // The lists filled from the entries above.
-    void UpdateLists(CListBox& lbSessions, CListBox& lbLaps, CListBox& lbChannels);
+    // The lists filled from the entries above; each session entry carries its session number, each
+    // lap entry its LapRef.
+    void UpdateLists(CListBox& lbSessions, LapListModel& lbLaps, CListBox& lbChannels);
     void UpdateSessionsList(CListBox& lbUpdateList);
-    void UpdateLapsList(CListBox& lbUpdateList);
+    void UpdateLapsList(LapListModel& lbUpdateList);
     void UpdateChannelsList(CListBox& lbUpdateList);
     void CloseSelectedSessions();
     // File ▸ Save As: writes a copy of the chosen session's file, lap settings included, under a

@@ -6,7 +6,7 @@
 #include "dialogs/CListManager.h"
 #include "dialogs/DialogControls.h"
 #include "environment/CEnvironment.h"
-#include "environment/EntryText.h"
+#include "environment/LapListModel.h"
 #include "environment/frmEnvironmentMDI.h"
 #include "environment/frmLapStatistics.h"
 #include "graphs/CGraph.h"
@@ -46,15 +46,6 @@ template <typename Widget> Widget* Place(Widget* widget, int left, int top, int 
 QLabel* FitToText(QLabel* label) {
     label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
     return label;
-}
-
-// "Session lap" of a lap entry, or none when the entry is not one.
-std::optional<std::pair<std::int16_t, std::string>> LapOfEntry(const std::string& entry) {
-    try {
-        return std::make_pair(EntryText::SessionNumber(entry), EntryText::LapKey(entry));
-    } catch (const std::exception&) {
-        return std::nullopt; // not a lap entry: it names no lap to match
-    }
 }
 
 } // namespace
@@ -111,8 +102,7 @@ void frmEnvironment::BuildControls() {
     cmdDisplayChannels =
         Place(new QPushButton(QStringLiteral("Display Channels"), frmLists), 2760, 3600, 1455, 255);
     lstLaps = Place(new CListBox(frmLists), 240, 3840, 2415, 5910);
-    lstAllLaps = Place(new CListBox(frmLists), 240, 20000, 2415, 255); // outside the frame's visible area
-    lstAllLaps->setVisible(false);
+    lstAllLaps = new LapListModel(this);
     lstChannels = Place(new CListBox(frmLists), 2760, 3840, 1455, 5910);
     cmdTractionCircle =
         Place(new QPushButton(QStringLiteral("Traction Circle"), frmLists), 240, 9960, 3975, 255);
@@ -135,7 +125,6 @@ void frmEnvironment::NameForScreenReaders() {
         label->setBuddy(list);
         list->setAccessibleName(label->text().remove(QLatin1Char(':')));
     }
-    lstAllLaps->setAccessibleName(QStringLiteral("All laps"));
     frmLists->setAccessibleName(QStringLiteral("Sessions, laps and channels"));
 }
 
@@ -235,14 +224,12 @@ void frmEnvironment::CreateNewGraph() {
 
 void frmEnvironment::lstLaps_Click() {
     try {
-        std::vector<std::string> selected;
-        CListManager().ListBoxSelectedItems(*lstLaps, selected);
+        const std::vector<int> selected = lstLaps->SelectedPositions();
         CGraph& graph = clsEnvironment->GraphManager().GetActiveGraph();
         const CGraph::RedrawBatch oneRedraw(graph);
         graph.RemoveAllLaps();
-        for (const auto& entry : selected) {
-            graph.AddLap(SessionOfEntry(entry).Laps().Item(EntryText::LapKey(entry)));
-        }
+        for (const int position : selected)
+            graph.AddLap(LapOfEntry(position));
         graph.DisplayGraph(true);
     } catch (const std::exception& error) {
         MDebug::ErrorMessage(std::string("frmEnvironment::lstLaps_Click- ") + error.what());
@@ -259,32 +246,57 @@ void frmEnvironment::lstChannels_Click() {
     }
 }
 
-std::optional<std::string> frmEnvironment::SelectedSessionEntry(const QString& noneText,
-                                                                const QString& severalText) {
-    std::vector<std::string> selected;
-    const auto count = CListManager().ListBoxSelectedItems(*lstSessions, selected);
-    if (count != 1) {
-        Platform::ShowMessage(MessageIcon::Exclamation, count == 0 ? noneText : severalText,
+std::optional<int> frmEnvironment::SelectedSessionPosition(const QString& noneText,
+                                                           const QString& severalText) {
+    const std::vector<int> selected = lstSessions->SelectedPositions();
+    if (selected.size() != 1) {
+        Platform::ShowMessage(MessageIcon::Exclamation, selected.empty() ? noneText : severalText,
                               mainWindow_.windowTitle());
         return std::nullopt;
     }
     return selected.front();
 }
 
-CSession& frmEnvironment::SessionOfEntry(const std::string& entry) {
-    const auto position = EntryText::SessionNumber(entry);
-    if (position < 1)
-        throw std::out_of_range("Subscript out of range: session " + std::to_string(position));
-    return *clsEnvironment->Sessions().Item(static_cast<std::size_t>(position));
+CSession& frmEnvironment::SessionNumbered(std::int16_t number) {
+    if (number < 1)
+        throw std::out_of_range("Subscript out of range: session " + std::to_string(number));
+    return *clsEnvironment->Sessions().Item(static_cast<std::size_t>(number));
+}
+
+CSession& frmEnvironment::SessionOfEntry(int position) {
+    bool isNumber = false;
+    const int number = lstSessions->Tag(position).toInt(&isNumber);
+    if (!isNumber)
+        throw std::invalid_argument("Type mismatch: '" + lstSessions->List(position) + "' names no session");
+    return SessionNumbered(static_cast<std::int16_t>(number));
+}
+
+std::shared_ptr<CLap> frmEnvironment::LapOfEntry(int position) {
+    const QVariant tag = lstLaps->Tag(position);
+    if (tag.metaType() != QMetaType::fromType<LapRef>())
+        throw std::invalid_argument("Type mismatch: '" + lstLaps->List(position) + "' names no lap");
+    const LapRef lap = tag.value<LapRef>();
+    return SessionNumbered(lap.session).Laps().Item(lap.lapKey);
+}
+
+std::vector<std::optional<LapRef>> frmEnvironment::LapsOfEntries() const {
+    std::vector<std::optional<LapRef>> laps;
+    laps.reserve(static_cast<std::size_t>(lstLaps->ListCount()));
+    for (int i = 0; i < lstLaps->ListCount(); ++i) {
+        const QVariant tag = lstLaps->Tag(i);
+        laps.push_back(tag.metaType() == QMetaType::fromType<LapRef>() ? std::optional(tag.value<LapRef>())
+                                                                       : std::nullopt);
+    }
+    return laps;
 }
 
 void frmEnvironment::SetLapTimes() {
     try {
-        const auto entry =
-            SelectedSessionEntry(QStringLiteral("Please select a Session to set lap times"),
-                                 QStringLiteral("Please select one Session at a time to set lap times"));
-        if (entry)
-            SessionOfEntry(*entry).SetLapTimes(*entry);
+        const auto position =
+            SelectedSessionPosition(QStringLiteral("Please select a Session to set lap times"),
+                                    QStringLiteral("Please select one Session at a time to set lap times"));
+        if (position)
+            SessionOfEntry(*position).SetLapTimes(lstSessions->List(*position)); // the entry heads the dialog
     } catch (const std::exception& error) {
         MDebug::ErrorMessage(std::string("frmEnvironment::SetLapTimes - ") + error.what());
     }
@@ -292,24 +304,45 @@ void frmEnvironment::SetLapTimes() {
 
 void frmEnvironment::SetLapsStartRow() {
     try {
-        const auto entry =
-            SelectedSessionEntry(QStringLiteral("Please select a Session to set laps start row"),
-                                 QStringLiteral("Please select one Session at a time to set laps start row"));
-        if (entry)
-            SessionOfEntry(*entry).SetLapsStartRow();
+        const auto position = SelectedSessionPosition(
+            QStringLiteral("Please select a Session to set laps start row"),
+            QStringLiteral("Please select one Session at a time to set laps start row"));
+        if (position)
+            SessionOfEntry(*position).SetLapsStartRow();
     } catch (const std::exception& error) {
         MDebug::ErrorMessage(std::string("frmEnvironment::SetLapsStartRow - ") + error.what());
     }
 }
 
 void frmEnvironment::DisplayLapSelector() {
-    CListManager lists;
     std::vector<std::string> displayed;
-    std::vector<std::string> all;
-    lists.SaveListToArray(*lstLaps, displayed);
-    lists.SaveListToArray(*lstAllLaps, all);
-    const std::vector<std::string> chosen = dialogs_.lapsSelector.DisplayDialog(displayed, all);
-    lists.PopulateList(*lstLaps, chosen, false);
+    CListManager().SaveListToArray(*lstLaps, displayed);
+    std::vector<std::string> all = lstAllLaps->Texts();
+    if (all.empty())
+        all.emplace_back(); // the dialog takes list copies: an empty list is one empty text
+    OfferLaps(dialogs_.lapsSelector.DisplayDialog(displayed, all));
+}
+
+void frmEnvironment::AddLapEntry(const std::string& text, const LapRef& lap) {
+    lstLaps->AddItem(text, QVariant::fromValue(lap));
+}
+
+void frmEnvironment::OfferLaps(const std::vector<std::string>& entries) {
+    lstLaps->Clear();
+    if (entries.empty() || entries.front().empty())
+        return; // the copy of an empty list
+    for (const std::string& entry : entries) {
+        if (const auto row = lstAllLaps->RowOf(entry))
+            AddLapEntry(entry, lstAllLaps->At(*row).lap);
+        else
+            lstLaps->AddItem(entry); // no lap behind it any more: a click on it says so
+    }
+}
+
+void frmEnvironment::OfferAllLaps() {
+    lstLaps->Clear();
+    for (int row = 0; row < lstAllLaps->Count(); ++row)
+        AddLapEntry(lstAllLaps->At(row).text, lstAllLaps->At(row).lap);
 }
 
 void frmEnvironment::DisplayChannels() {
@@ -328,8 +361,7 @@ void frmEnvironment::DisplayChannels() {
 }
 
 void frmEnvironment::TractionCircle() {
-    std::vector<std::string> selected;
-    CListManager().ListBoxSelectedItems(*lstLaps, selected);
+    const std::vector<int> selected = lstLaps->SelectedPositions();
     if (selected.empty()) {
         Platform::ShowMessage(MessageIcon::Information,
                               QStringLiteral("Please select at least one lap from the Laps list."),
@@ -345,9 +377,8 @@ void frmEnvironment::TractionCircle() {
         if (const auto width = NumberConversion::ToInt16(
                 clsEnvironment->AppSettings().ReadSetting("Graph", "LineWidthTractionCircle")))
             manager.SetActiveTractionCircleGraphLineWidth(*width);
-        for (const auto& entry : selected) {
-            circle.AddLap(SessionOfEntry(entry).Laps().Item(EntryText::LapKey(entry)));
-        }
+        for (const int position : selected)
+            circle.AddLap(LapOfEntry(position));
         cmdTractionCircle->setText(QStringLiteral("Update ") + QStringLiteral("Traction Circle"));
         circle.GraphFormWidth(9000);
         circle.GraphFormHeight(5000);
@@ -398,13 +429,14 @@ void frmEnvironment::DrawLap(std::shared_ptr<CLap> lap) {
 }
 
 void frmEnvironment::ShowGraphSelection(const CGraph& graph) {
-    std::set<std::pair<std::int16_t, std::string>> laps;
+    std::set<LapRef> laps;
     for (const auto& lap : graph.LapSet())
-        laps.emplace(lap->SessionNumber(), std::to_string(lap->LapNumber()));
+        laps.insert(LapRef{lap->SessionNumber(), std::to_string(lap->LapNumber())});
     std::vector<int> lapPositions;
-    for (int i = 0; i < lstLaps->ListCount(); ++i)
-        if (const auto key = LapOfEntry(lstLaps->List(i)); key && laps.count(*key))
-            lapPositions.push_back(i);
+    const std::vector<std::optional<LapRef>> entries = LapsOfEntries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i] && laps.count(*entries[i]))
+            lapPositions.push_back(static_cast<int>(i));
     lstLaps->SelectOnly(lapPositions);
 
     std::vector<int> channelPositions;
@@ -419,39 +451,37 @@ void frmEnvironment::ActiveGraphChanged(const CGraph& graph) {
     ShowGraphSelection(graph);
 }
 
-void frmEnvironment::RefreshDisplayedLaps(const std::vector<std::string>& previousPool) {
-    using LapKey = std::pair<std::int16_t, std::string>;
-    std::set<LapKey> displayed;
-    std::set<LapKey> selected;
-    for (int i = 0; i < lstLaps->ListCount(); ++i) {
-        if (const auto key = LapOfEntry(lstLaps->List(i))) {
-            displayed.insert(*key);
-            if (lstLaps->Selected(i))
-                selected.insert(*key);
+void frmEnvironment::RefreshDisplayedLaps(const std::vector<LapRef>& previousPool) {
+    std::set<LapRef> displayed;
+    std::set<LapRef> selected;
+    const std::vector<std::optional<LapRef>> shown = LapsOfEntries();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i]) {
+            displayed.insert(*shown[i]);
+            if (lstLaps->Selected(static_cast<int>(i)))
+                selected.insert(*shown[i]);
         }
     }
     // A session all of whose laps were on offer keeps offering all of them, new ones included.
     std::set<std::int16_t> wholeSessions;
     std::set<std::int16_t> partSessions;
-    for (const auto& entry : previousPool)
-        if (const auto key = LapOfEntry(entry))
-            (displayed.count(*key) ? wholeSessions : partSessions).insert(key->first);
+    for (const LapRef& lap : previousPool)
+        (displayed.count(lap) ? wholeSessions : partSessions).insert(lap.session);
     for (const auto session : partSessions)
         wholeSessions.erase(session);
 
-    std::vector<std::string> entries;
+    std::vector<int> offered; // rows of the all-laps list
     std::vector<int> selectedPositions;
-    for (int i = 0; i < lstAllLaps->ListCount(); ++i) {
-        const std::string entry = lstAllLaps->List(i);
-        const auto key = LapOfEntry(entry);
-        if (!key || !(displayed.count(*key) || wholeSessions.count(key->first)))
+    for (int row = 0; row < lstAllLaps->Count(); ++row) {
+        const LapRef& lap = lstAllLaps->At(row).lap;
+        if (!(displayed.count(lap) || wholeSessions.count(lap.session)))
             continue;
-        if (selected.count(*key))
-            selectedPositions.push_back(static_cast<int>(entries.size()));
-        entries.push_back(entry);
+        if (selected.count(lap))
+            selectedPositions.push_back(static_cast<int>(offered.size()));
+        offered.push_back(row);
     }
     lstLaps->Clear();
-    for (const auto& entry : entries)
-        lstLaps->AddItem(entry);
+    for (const int row : offered)
+        AddLapEntry(lstAllLaps->At(row).text, lstAllLaps->At(row).lap);
     lstLaps->SelectOnly(selectedPositions);
 }

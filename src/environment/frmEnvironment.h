@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/IDialogHost.h"
+#include "environment/LapRef.h"
 #include "graphs/IGraphHost.h"
 
 #include <QMdiSubWindow>
@@ -14,6 +15,7 @@ class CEnvironment;
 class CLap;
 class CListBox;
 class CSession;
+class LapListModel;
 class frmEnvironmentMDI;
 class frmLapStatistics;
 class QGroupBox;
@@ -59,7 +61,9 @@ public:
     QPushButton* cmdLapSelector;
     QPushButton* cmdDisplayChannels;
     CListBox* lstLaps;
-    CListBox* lstAllLaps;
+    // Every lap of every session as of its last rebuild: the pool the laps selector offers laps
+    // from. A model, not a widget: it is never shown.
+    LapListModel* lstAllLaps;
     CListBox* lstChannels;
     QPushButton* cmdTractionCircle;
     QPushButton* cmdCreateNewGraph;
@@ -84,7 +88,12 @@ public:
     void ShowGraphSelection(const CGraph& graph);
     // After lap settings changed: the laps list offers the laps that still exist, with their new
     // times, keeping their selection. `previousPool` is the all-laps list from before the change.
-    void RefreshDisplayedLaps(const std::vector<std::string>& previousPool);
+    void RefreshDisplayedLaps(const std::vector<LapRef>& previousPool);
+    // The laps list offers these entries of the all-laps list, in this order (a list copy, as the
+    // laps selector returns it); its selection is cleared.
+    void OfferLaps(const std::vector<std::string>& entries);
+    // The laps list offers every lap of the all-laps list.
+    void OfferAllLaps();
 
     // IGraphHost; the first three serve IDialogHost too.
     QMdiArea* MdiArea() override;
@@ -106,10 +115,17 @@ private:
     void DrawLap(std::shared_ptr<CLap> lap);
     void lstChannels_Click();
     void ShowSourcePath(const std::string& path);
-    // The entry of the one selected session; for none or several, the opener's message box.
-    std::optional<std::string> SelectedSessionEntry(const QString& noneText, const QString& severalText);
-    // The session a sessions or laps list entry names; throws when there is none.
-    CSession& SessionOfEntry(const std::string& entry);
+    // The position of the one selected session entry; for none or several, the opener's message box.
+    std::optional<int> SelectedSessionPosition(const QString& noneText, const QString& severalText);
+    // The session with this number (its position among the sessions); throws when there is none.
+    CSession& SessionNumbered(std::int16_t number);
+    // The session of the sessions list entry at `position`, and the lap of the laps list entry at
+    // `position`; both throw when the entry stands for none.
+    CSession& SessionOfEntry(int position);
+    std::shared_ptr<CLap> LapOfEntry(int position);
+    // The lap behind each laps list entry; none for an entry that stands for no lap.
+    std::vector<std::optional<LapRef>> LapsOfEntries() const;
+    void AddLapEntry(const std::string& text, const LapRef& lap);
 
     frmEnvironmentMDI& mainWindow_;
     SharedDialogs& dialogs_;

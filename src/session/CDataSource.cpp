@@ -214,14 +214,14 @@ void CDataSource::ReadLapsData(const std::filesystem::path& path) {
     const bool firstDataRow =
         AsciiText::SameIgnoringCase(AsciiText::TrimBlanks(lapsStartRow), FirstDataRowValue);
     if (firstDataRow)
-        userSetLapsStartRow_ = 0;
+        stored_.lapsStartRow = 0;
     else if (auto row = NumberConversion::ToInt32(lapsStartRow))
-        userSetLapsStartRow_ = *row;
+        stored_.lapsStartRow = *row;
     if (!lapTimes.empty()) {
-        lapTimes_ = SplitAtSpaces(lapTimes);
-        isLapTimesSet_ = true;
+        stored_.lapTimes = SplitAtSpaces(lapTimes);
+        stored_.lapTimesSet = true;
     }
-    isLapsStartRowSet_ = userSetLapsStartRow_ > 0 || firstDataRow;
+    stored_.lapsStartRowSet = stored_.lapsStartRow > 0 || firstDataRow;
 }
 
 std::optional<std::string> CDataSource::ReadLoadedSetting(std::string_view key) const {

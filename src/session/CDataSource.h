@@ -2,6 +2,7 @@
 
 #include "common/SharedText.h"
 #include "common/SharedTextList.h"
+#include "session/LapSettings.h"
 #include "session/ReadControl.h"
 #include "session/SessionLinks.h"
 #include "session/TextLines.h"
@@ -50,18 +51,20 @@ public:
     // not set too, so they ask again instead of starting lap 1 elsewhere.
     static constexpr std::string_view FirstDataRowValue = "first";
 
-    // The stored laps start row, relative to the data start row; assigning marks it as set.
-    std::int32_t UserSetLapsStartRow() const { return userSetLapsStartRow_; }
+    // The lap settings as the file stores them (ReadLapsData); the row relative to the data start row.
+    const LapSettings& StoredLapSettings() const { return stored_; }
+    // The stored laps start row; assigning marks it as set.
+    std::int32_t UserSetLapsStartRow() const { return stored_.lapsStartRow; }
     void UserSetLapsStartRow(std::int32_t row) {
-        userSetLapsStartRow_ = row;
-        isLapsStartRowSet_ = true;
+        stored_.lapsStartRow = row;
+        stored_.lapsStartRowSet = true;
     }
-    LapTimesList GetLapTimes() const { return lapTimes_; }
-    void LetLapTimes(LapTimesList lapTimes) { lapTimes_ = std::move(lapTimes); }
-    bool IsLapTimesSet() const { return isLapTimesSet_; }
-    void IsLapTimesSet(bool value) { isLapTimesSet_ = value; }
-    bool IsLapsStartRowSet() const { return isLapsStartRowSet_; }
-    void IsLapsStartRowSet(bool value) { isLapsStartRowSet_ = value; }
+    LapTimesList GetLapTimes() const { return stored_.lapTimes; }
+    void LetLapTimes(LapTimesList lapTimes) { stored_.lapTimes = std::move(lapTimes); }
+    bool IsLapTimesSet() const { return stored_.lapTimesSet; }
+    void IsLapTimesSet(bool value) { stored_.lapTimesSet = value; }
+    bool IsLapsStartRowSet() const { return stored_.lapsStartRowSet; }
+    void IsLapsStartRowSet(bool value) { stored_.lapsStartRowSet = value; }
 
     // True when the file was read and its header understood. When the header cannot be understood,
     // LoadError says why in a sentence for the user; when the file cannot be read at all, the reader
@@ -99,8 +102,5 @@ private:
     SharedText channelTimestamp_;
     std::string timestampSetting_;
     std::optional<SharedTextList> unindexedNames_; // the first names line until Channels
-    std::int32_t userSetLapsStartRow_ = 0;
-    LapTimesList lapTimes_;
-    bool isLapTimesSet_ = false;
-    bool isLapsStartRowSet_ = false;
+    LapSettings stored_;
 };

@@ -90,17 +90,17 @@ bool CSession::ReadSource(const std::string& timestampSetting, const ReadControl
     channelTimestamp_ = source.ChannelTimestamp();
 
     source.ReadLapsData(sourcePath_);
+    LapSettings settings = source.StoredLapSettings();
     // A stored row counts only when it falls on lap 0's rows; past them (or not above the data
     // start row) the dialog asks again, starting from the first data row.
-    const std::int64_t storedRow = std::int64_t(source.UserSetLapsStartRow()) + dataStartRow_;
-    isLapsStartRowSet_ = source.IsLapsStartRowSet() && storedRow < std::int64_t(lines_.size());
-    userSetLapsStartRow_ = isLapsStartRowSet_ ? static_cast<std::int32_t>(storedRow) : dataStartRow_;
-    lapTimes_ = source.GetLapTimes();
-    isLapTimesSet_ = source.IsLapTimesSet();
+    const std::int64_t storedRow = std::int64_t(settings.lapsStartRow) + dataStartRow_;
+    settings.lapsStartRowSet = settings.lapsStartRowSet && storedRow < std::int64_t(lines_.size());
+    settings.lapsStartRow = settings.lapsStartRowSet ? static_cast<std::int32_t>(storedRow) : dataStartRow_;
+    lapSettings_ = std::move(settings);
     LapSettingsChanged();
     // With both lap settings stored no dialog asks anything: the laps are cut here too, so that
     // a read on another thread leaves the least work to the user interface thread.
-    lapsCut_ = isLapTimesSet_ && isLapsStartRowSet_;
+    lapsCut_ = lapSettings_.lapTimesSet && lapSettings_.lapsStartRowSet;
     if (lapsCut_)
         CutLaps();
     return true;
@@ -117,19 +117,19 @@ bool CSession::CompleteLoad() {
     if (lapsCut_)
         return true;
     SaveAction action(*this); // both dialogs' writes report a refused write once
-    CreateLap(0, lines_, "", userSetLapsStartRow_);
+    CreateLap(0, lines_, "", lapSettings_.lapsStartRow);
 
-    if (!isLapTimesSet_)
+    if (!lapSettings_.lapTimesSet)
         SetLapTimes("Session: " + std::to_string(sessionNumber_) + " - " +
                     CUtils::GetFileNameFromPath(sourcePath_).value_or(""));
-    if (!isLapsStartRowSet_)
+    if (!lapSettings_.lapsStartRowSet)
         SetLapsStartRow();
     BuildLaps();
     return true;
 }
 
 void CSession::CutLaps() {
-    CreateLap(0, lines_, "", userSetLapsStartRow_);
+    CreateLap(0, lines_, "", lapSettings_.lapsStartRow);
     BuildLaps();
 }
 
@@ -197,7 +197,7 @@ void CSession::RemoveAllLaps() {
 }
 
 bool CSession::BuildLaps() {
-    if (!isLapTimesSet_ || !isLapsStartRowSet_)
+    if (!lapSettings_.lapTimesSet || !lapSettings_.lapsStartRowSet)
         return false;
     RemoveAllLaps();
 
@@ -209,10 +209,11 @@ bool CSession::BuildLaps() {
             throw std::out_of_range("Invalid procedure call or argument: no channel '" +
                                     Excerpt(channelTimestamp_) + "'");
         field = *stampField;
-        if (userSetLapsStartRow_ < 0 || static_cast<std::size_t>(userSetLapsStartRow_) >= lines_.size())
+        if (lapSettings_.lapsStartRow < 0 ||
+            static_cast<std::size_t>(lapSettings_.lapsStartRow) >= lines_.size())
             throw std::out_of_range("Subscript out of range: laps start row " +
-                                    std::to_string(userSetLapsStartRow_));
-        lapStart = TimeStampOf(lines_, static_cast<std::size_t>(userSetLapsStartRow_), field);
+                                    std::to_string(lapSettings_.lapsStartRow));
+        lapStart = TimeStampOf(lines_, static_cast<std::size_t>(lapSettings_.lapsStartRow), field);
     } catch (const std::exception& error) {
         MDebug::DebugMessage(std::string("CSession::BuildLaps- ") + error.what());
         return true;
@@ -229,10 +230,11 @@ bool CSession::BuildLaps() {
             }
         }
         for (const LapCutting::LapSpan& span :
-             LapCutting::Cut(lines_, field, static_cast<std::size_t>(userSetLapsStartRow_), lapStart,
-                             lapTimes_, &stampIndex_)) {
+             LapCutting::Cut(lines_, field, static_cast<std::size_t>(lapSettings_.lapsStartRow), lapStart,
+                             lapSettings_.lapTimes, &stampIndex_)) {
             TextLines collected = lines_.Slice(span.from, span.to, 1);
-            CreateLap(span.lapNumber, collected, lapTimes_[static_cast<std::size_t>(span.lapNumber) - 1], 0);
+            CreateLap(span.lapNumber, collected,
+                      lapSettings_.lapTimes[static_cast<std::size_t>(span.lapNumber) - 1], 0);
         }
     } catch (const std::exception&) {
         // the first failure ends the cutting; the laps made so far stay
@@ -247,12 +249,12 @@ void CSession::SetLapTimes(const std::string& label) {
     if (!dialog)
         return;
     dialog->SessionHeading(label);
-    dialog->LetLapTimes(lapTimes_);
+    dialog->LetLapTimes(lapSettings_.lapTimes);
     dialog->SessionNumber(sessionNumber_);
     const std::shared_ptr<CLap> wholeSession = laps_.Count() > 0 ? laps_.Item(1) : nullptr;
     dialog->DetectionSource(wholeSession, SpeedChannelSetting(),
-                            isLapsStartRowSet_ && wholeSession &&
-                                wholeSession->LapStartRow() == userSetLapsStartRow_);
+                            lapSettings_.lapsStartRowSet && wholeSession &&
+                                wholeSession->LapStartRow() == lapSettings_.lapsStartRow);
     if (const std::optional<LapTimesList> chosen = dialog->DisplayDialog())
         SaveLapTimes(*chosen);
 }
@@ -264,8 +266,8 @@ void CSession::LapSettingsChanged() {
 
 void CSession::SaveLapTimes(const LapTimesList& lapTimes) {
     SaveAction action(*this);
-    lapTimes_ = lapTimes;
-    isLapTimesSet_ = true;
+    lapSettings_.lapTimes = lapTimes;
+    lapSettings_.lapTimesSet = true;
     LapSettingsChanged();
     WriteLapTimes();
     ApplyLapTimes();
@@ -274,8 +276,8 @@ void CSession::SaveLapTimes(const LapTimesList& lapTimes) {
 }
 
 void CSession::WriteLapTimes() {
-    if (!lapTimes_.empty())
-        WriteLapSetting("LapTimes", JoinLapTimes(lapTimes_));
+    if (!lapSettings_.lapTimes.empty())
+        WriteLapSetting("LapTimes", JoinLapTimes(lapSettings_.lapTimes));
 }
 
 void CSession::WriteLapSetting(std::string_view key, const std::string& value) {
@@ -317,12 +319,12 @@ CSession::SaveAction::~SaveAction() {
 
 void CSession::ApplyLapTimes() {
     try {
-        for (std::size_t i = 1; i <= lapTimes_.size(); ++i) {
+        for (std::size_t i = 1; i <= lapSettings_.lapTimes.size(); ++i) {
             MDebug::DebugMessage("CSession::SetLapTimes- Received lap: " + std::to_string(i) + " - " +
-                                 lapTimes_[i - 1]);
+                                 lapSettings_.lapTimes[i - 1]);
             for (const auto& lap : laps_) {
                 if (static_cast<std::size_t>(lap->LapNumber()) == i) {
-                    lap->LapTime(lapTimes_[i - 1]);
+                    lap->LapTime(lapSettings_.lapTimes[i - 1]);
                     break;
                 }
             }
@@ -339,14 +341,14 @@ void CSession::SetLapsStartRow() {
         return;
     dialog->DetectionSource(SpeedChannelSetting());
     if (const std::optional<std::int32_t> row =
-            dialog->DisplayDialog(laps_, channelNames_.ToList(), userSetLapsStartRow_, dataStartRow_))
+            dialog->DisplayDialog(laps_, channelNames_.ToList(), lapSettings_.lapsStartRow, dataStartRow_))
         SaveLapsStartRow(*row);
 }
 
 void CSession::SaveLapsStartRow(std::int32_t row) {
     SaveAction action(*this);
-    userSetLapsStartRow_ = row;
-    isLapsStartRowSet_ = true;
+    lapSettings_.lapsStartRow = row;
+    lapSettings_.lapsStartRowSet = true;
     LapSettingsChanged();
     WriteLapsStartRow();
     RestartWholeSession();
@@ -361,11 +363,11 @@ void CSession::RestartWholeSession() {
         return;
     const std::shared_ptr<CLap>& whole = laps_.Item(1);
     whole->LapTime("");
-    whole->LoadLapData(whole->GetLapData(), userSetLapsStartRow_);
+    whole->LoadLapData(whole->GetLapData(), lapSettings_.lapsStartRow);
 }
 
 void CSession::WriteLapsStartRow() {
-    const std::int64_t relative = std::int64_t(userSetLapsStartRow_) - dataStartRow_;
+    const std::int64_t relative = std::int64_t(lapSettings_.lapsStartRow) - dataStartRow_;
     WriteLapSetting("LapsStartRow",
                     relative == 0 ? std::string(CDataSource::FirstDataRowValue) : std::to_string(relative));
 }

@@ -3,6 +3,7 @@
 #include "common/SharedText.h"
 #include "common/SharedTextList.h"
 #include "session/CLap.h"
+#include "session/LapSettings.h"
 #include "session/ReadControl.h"
 #include "session/SessionLinks.h"
 #include "session/StampIndex.h"
@@ -44,24 +45,26 @@ public:
     // The name shares the file's bytes, however long it is.
     const SharedText& ChannelTimestamp() const { return channelTimestamp_; }
     void ChannelTimestamp(std::string name) { channelTimestamp_ = SharedText(std::move(name)); }
-    std::int32_t UserSetLapsStartRow() const { return userSetLapsStartRow_; }
+    // The lap times and the laps start row (a line index of Lines()), with whether each is set.
+    const LapSettings& GetLapSettings() const { return lapSettings_; }
+    std::int32_t UserSetLapsStartRow() const { return lapSettings_.lapsStartRow; }
     void UserSetLapsStartRow(std::int32_t row) {
-        userSetLapsStartRow_ = row;
+        lapSettings_.lapsStartRow = row;
         LapSettingsChanged();
     }
-    LapTimesList GetLapTimes() const { return lapTimes_; }
+    LapTimesList GetLapTimes() const { return lapSettings_.lapTimes; }
     void LetLapTimes(LapTimesList lapTimes) {
-        lapTimes_ = std::move(lapTimes);
+        lapSettings_.lapTimes = std::move(lapTimes);
         LapSettingsChanged();
     }
-    bool IsLapTimesSet() const { return isLapTimesSet_; }
+    bool IsLapTimesSet() const { return lapSettings_.lapTimesSet; }
     void IsLapTimesSet(bool value) {
-        isLapTimesSet_ = value;
+        lapSettings_.lapTimesSet = value;
         LapSettingsChanged();
     }
-    bool IsLapsStartRowSet() const { return isLapsStartRowSet_; }
+    bool IsLapsStartRowSet() const { return lapSettings_.lapsStartRowSet; }
     void IsLapsStartRowSet(bool value) {
-        isLapsStartRowSet_ = value;
+        lapSettings_.lapsStartRowSet = value;
         LapSettingsChanged();
     }
     // Changes whenever the lap times or the laps start row do, and is never the same for two
@@ -143,11 +146,8 @@ private:
     std::shared_ptr<const ChannelMap> namesMet_; // by ReadSource, not yet in the environment's list
     bool lapsCut_ = false;                       // by ReadSource: both lap settings were stored
     SharedText channelTimestamp_;
-    StampIndex stampIndex_; // of lines_, read by the first cut of the laps and kept for the next
-    std::int32_t userSetLapsStartRow_ = 0;
-    LapTimesList lapTimes_;
-    bool isLapTimesSet_ = false;
-    bool isLapsStartRowSet_ = false;
+    StampIndex stampIndex_;   // of lines_, read by the first cut of the laps and kept for the next
+    LapSettings lapSettings_; // the row as an index of lines_
     std::uint64_t lapSettingsVersion_ = 0;
     LapCollection laps_;
     std::string loadError_;

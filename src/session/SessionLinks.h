@@ -3,6 +3,7 @@
 #include "common/Collection.h"
 #include "session/AllChannelNames.h"
 #include "session/ChannelMap.h"
+#include "session/LapSettings.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,6 @@ class CLap;
 
 using ChannelNameCollection = Collection<std::string>; // item = key = channel name
 using LapCollection = Collection<std::shared_ptr<CLap>>;
-using LapTimesList = std::vector<std::string>; // element 0 holds lap 1's time
 
 // What a session needs of the environment. The user interface implements it and hands it in;
 // the core never includes a window.

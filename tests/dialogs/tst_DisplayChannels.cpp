@@ -2,6 +2,7 @@
 #include "dialogs/frmDisplayChannels.h"
 #include "platform/Twips.h"
 #include "support/DialogHost.h"
+#include "support/PickerDriver.h"
 #include "support/TestMain.h"
 
 #include <QtTest>
@@ -45,57 +46,16 @@ QStringList Keys(const ChannelNameCollection& collection) {
     return keys;
 }
 
-QStringList Entries(const CListBox* list) {
-    QStringList entries;
-    for (int i = 0; i < list->ListCount(); ++i)
-        entries << QString::fromStdString(list->List(i));
-    return entries;
-}
-
-void ClickEntry(CListBox* list, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
-                      list->visualItemRect(list->item(row)).center());
-}
-
-void DoubleClickEntry(CListBox* list, int row) {
-    const QPoint centre = list->visualItemRect(list->item(row)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-}
+using TestSupport::PickerDriver;
 
 // Enabled states of Add, Remove, Move Up, Move Down as 0/1.
 QString Buttons(const frmDisplayChannels& dialog) {
-    QString states;
-    for (const QPushButton* button :
-         {dialog.cmdAddChannels, dialog.cmdRemoveChannels, dialog.cmdMoveUp, dialog.cmdMoveDown})
-        states += button->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
-    return states;
+    return PickerDriver(dialog.Window()).ButtonStates();
 }
 
-// One user step: "available:0,2" / "displayed:1" select entries (the first by a click, the
-// others by Ctrl-clicks), "dblavailable:1" / "dbldisplayed:0" double-click an entry, "add",
-// "remove", "up", "down" press a button.
-void Step(frmDisplayChannels& dialog, const QString& step) {
-    const QString verb = step.section(QLatin1Char(':'), 0, 0);
-    const QStringList rows = step.section(QLatin1Char(':'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (verb == "available" || verb == "displayed") {
-        CListBox* list = verb == "available" ? dialog.lstAvailableChannels : dialog.lstDisplayedChannels;
-        for (int i = 0; i < rows.size(); ++i)
-            ClickEntry(list, rows[i].toInt(), i == 0 ? Qt::NoModifier : Qt::ControlModifier);
-    } else if (verb == "dblavailable") {
-        DoubleClickEntry(dialog.lstAvailableChannels, rows.value(0).toInt());
-    } else if (verb == "dbldisplayed") {
-        DoubleClickEntry(dialog.lstDisplayedChannels, rows.value(0).toInt());
-    } else {
-        const QMap<QString, QPushButton*> buttons{{"add", dialog.cmdAddChannels},
-                                                  {"remove", dialog.cmdRemoveChannels},
-                                                  {"up", dialog.cmdMoveUp},
-                                                  {"down", dialog.cmdMoveDown}};
-        QPushButton* button = buttons.value(verb);
-        QVERIFY2(button, qPrintable("unknown step " + step));
-        QVERIFY2(button->isEnabled(), qPrintable(step + " pressed while disabled"));
-        button->click();
-    }
+// One user step in the open window (PickerDriver::Step).
+void Step(const frmDisplayChannels& dialog, const QString& step) {
+    PickerDriver(dialog.Window()).Step(step);
 }
 
 const QStringList Known{"RPM", "Speed", "Steering", "Throttle"};
@@ -200,8 +160,8 @@ private slots:
         frmDisplayChannels dialog(Recorder());
         dialog.Host(&host);
         dialog.Open(AllNames(known), Names(displayed));
-        QCOMPARE(Entries(dialog.lstAvailableChannels), available);
-        QCOMPARE(Entries(dialog.lstDisplayedChannels), displayed);
+        QCOMPARE(PickerDriver::Entries(dialog.lstAvailableChannels), available);
+        QCOMPARE(PickerDriver::Entries(dialog.lstDisplayedChannels), displayed);
     }
 
     // Opened with RPM, Speed displayed and RPM, Speed, Steering, Throttle known. Each row: the
@@ -278,8 +238,8 @@ private slots:
                 return;
         }
         QCOMPARE(Buttons(dialog), buttons);
-        QCOMPARE(Entries(dialog.lstAvailableChannels), availableAfter);
-        QCOMPARE(Entries(dialog.lstDisplayedChannels), displayedAfter);
+        QCOMPARE(PickerDriver::Entries(dialog.lstAvailableChannels), availableAfter);
+        QCOMPARE(PickerDriver::Entries(dialog.lstDisplayedChannels), displayedAfter);
 
         QPointer<QMdiSubWindow> window = dialog.Window();
         if (closing == "ok")
@@ -333,9 +293,9 @@ private slots:
         area->setActiveSubWindow(other);
         QCOMPARE(area->activeSubWindow(), other);
         dialog.lstDisplayedChannels->AddItem("Throttle");
-        QCOMPARE(Entries(dialog.lstAvailableChannels), (QStringList{"Steering", "Throttle"}));
+        QCOMPARE(PickerDriver::Entries(dialog.lstAvailableChannels), (QStringList{"Steering", "Throttle"}));
         area->setActiveSubWindow(dialog.Window());
-        QCOMPARE(Entries(dialog.lstAvailableChannels), QStringList{"Steering"});
+        QCOMPARE(PickerDriver::Entries(dialog.lstAvailableChannels), QStringList{"Steering"});
     }
 
     // "Display Channels" while the dialog is open brings it to the front and lists nothing twice;
@@ -354,8 +314,9 @@ private slots:
         QCOMPARE(dialog.Window(), window);
         QCOMPARE(area->activeSubWindow(), window);
         QCOMPARE(area->subWindowList().count(), 2);
-        QCOMPARE(Entries(dialog.lstAvailableChannels), QStringList{"Steering"});
-        QCOMPARE(Entries(dialog.lstDisplayedChannels), (QStringList{"RPM", "Speed", "Throttle"}));
+        QCOMPARE(PickerDriver::Entries(dialog.lstAvailableChannels), QStringList{"Steering"});
+        QCOMPARE(PickerDriver::Entries(dialog.lstDisplayedChannels),
+                 (QStringList{"RPM", "Speed", "Throttle"}));
     }
 
     // After OK or Cancel the next opening starts from the collections passed in.
@@ -369,8 +330,9 @@ private slots:
         dialog.Open(AllNames(Known), Names({"Throttle"}));
         QVERIFY(dialog.IsOpen());
         QCOMPARE(Buttons(dialog), QString("0000"));
-        QCOMPARE(Entries(dialog.lstAvailableChannels), (QStringList{"RPM", "Speed", "Steering"}));
-        QCOMPARE(Entries(dialog.lstDisplayedChannels), QStringList{"Throttle"});
+        QCOMPARE(PickerDriver::Entries(dialog.lstAvailableChannels),
+                 (QStringList{"RPM", "Speed", "Steering"}));
+        QCOMPARE(PickerDriver::Entries(dialog.lstDisplayedChannels), QStringList{"Throttle"});
         QTRY_COMPARE(area->subWindowList().count(), 1);
     }
 

@@ -3,6 +3,7 @@
 #include "platform/Twips.h"
 #include "support/DialogHost.h"
 #include "support/ModalAnswer.h"
+#include "support/PickerDriver.h"
 #include "support/TestMain.h"
 
 #include <QtTest>
@@ -39,57 +40,11 @@ std::vector<std::string> ListCopy(const QStringList& texts) {
     return texts.isEmpty() ? std::vector<std::string>{""} : Array(texts);
 }
 
-QStringList Entries(const CListBox* list) {
-    QStringList entries;
-    for (int i = 0; i < list->ListCount(); ++i)
-        entries << QString::fromLatin1(list->List(i).c_str());
-    return entries;
-}
-
-void ClickEntry(CListBox* list, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
-                      list->visualItemRect(list->item(row)).center());
-}
-
-void DoubleClickEntry(CListBox* list, int row) {
-    const QPoint centre = list->visualItemRect(list->item(row)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-}
+using TestSupport::PickerDriver;
 
 // Enabled states of Add Lap(s), Add All, Remove Lap(s), Remove All, Move Up, MoveDown as 0/1.
 QString Buttons(const frmLapsSelector& dialog) {
-    QString states;
-    for (const QPushButton* button : {dialog.cmdAddLaps, dialog.cmdAddAllLaps, dialog.cmdRemoveLaps,
-                                      dialog.cmdRemoveAllLaps, dialog.cmdMoveUp, dialog.cmdMoveDown})
-        states += button->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
-    return states;
-}
-
-// One user step: "available:0,2" / "displayed:1" select entries (the first by a click, the
-// others by Ctrl-clicks), "dblavailable:1" / "dbldisplayed:0" double-click an entry, "add",
-// "addall", "remove", "removeall", "up", "down" press a button.
-void Step(frmLapsSelector& dialog, const QString& step) {
-    const QString verb = step.section(QLatin1Char(':'), 0, 0);
-    const QStringList rows = step.section(QLatin1Char(':'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (verb == "available" || verb == "displayed") {
-        CListBox* list = verb == "available" ? dialog.lstAllAvailableLaps : dialog.lstDisplayedLaps;
-        for (int i = 0; i < rows.size(); ++i)
-            ClickEntry(list, rows[i].toInt(), i == 0 ? Qt::NoModifier : Qt::ControlModifier);
-    } else if (verb == "dblavailable") {
-        DoubleClickEntry(dialog.lstAllAvailableLaps, rows.value(0).toInt());
-    } else if (verb == "dbldisplayed") {
-        DoubleClickEntry(dialog.lstDisplayedLaps, rows.value(0).toInt());
-    } else {
-        const QMap<QString, QPushButton*> buttons{
-            {"add", dialog.cmdAddLaps},       {"addall", dialog.cmdAddAllLaps},
-            {"remove", dialog.cmdRemoveLaps}, {"removeall", dialog.cmdRemoveAllLaps},
-            {"up", dialog.cmdMoveUp},         {"down", dialog.cmdMoveDown}};
-        QPushButton* button = buttons.value(verb);
-        QVERIFY2(button, qPrintable("unknown step " + step));
-        QVERIFY2(button->isEnabled(), qPrintable(step + " pressed while disabled"));
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
+    return PickerDriver(&dialog).ButtonStates();
 }
 
 } // namespace
@@ -240,13 +195,13 @@ private slots:
         bool ran = false;
         const std::vector<std::string> returned = Open(dialog, displayed, [&](frmLapsSelector& shown) {
             for (const QString& step : steps) {
-                Step(shown, step);
+                PickerDriver(&shown).Step(step);
                 if (QTest::currentTestFailed())
                     return;
             }
             QCOMPARE(Buttons(shown), buttons);
-            QCOMPARE(Entries(shown.lstAllAvailableLaps), availableAfter);
-            QCOMPARE(Entries(shown.lstDisplayedLaps), displayedAfter);
+            QCOMPARE(PickerDriver::Entries(shown.lstAllAvailableLaps), availableAfter);
+            QCOMPARE(PickerDriver::Entries(shown.lstDisplayedLaps), displayedAfter);
             if (closing == "ok")
                 shown.cmdOK->click();
             else if (closing == "cancel")
@@ -266,10 +221,10 @@ private slots:
     void movedLapStaysSelected() {
         frmLapsSelector dialog;
         Open(dialog, {L1, L2, L3, L4}, [](frmLapsSelector& shown) {
-            ClickEntry(shown.lstDisplayedLaps, 3);
+            PickerDriver::ClickEntry(shown.lstDisplayedLaps, 3);
             QTest::mouseClick(shown.cmdMoveUp, Qt::LeftButton);
             QTest::mouseClick(shown.cmdMoveUp, Qt::LeftButton);
-            QCOMPARE(Entries(shown.lstDisplayedLaps), (QStringList{L1, L4, L2, L3}));
+            QCOMPARE(PickerDriver::Entries(shown.lstDisplayedLaps), (QStringList{L1, L4, L2, L3}));
             QCOMPARE(shown.lstDisplayedLaps->SelectedPositions(), std::vector<int>{1});
             QVERIFY(shown.cmdMoveUp->isEnabled() && shown.cmdMoveDown->isEnabled());
         });
@@ -280,13 +235,13 @@ private slots:
     void reopeningStartsAfresh() {
         frmLapsSelector dialog;
         Open(dialog, {L1}, [](frmLapsSelector& shown) {
-            ClickEntry(shown.lstAllAvailableLaps, 0);
-            ClickEntry(shown.lstDisplayedLaps, 0);
+            PickerDriver::ClickEntry(shown.lstAllAvailableLaps, 0);
+            PickerDriver::ClickEntry(shown.lstDisplayedLaps, 0);
             shown.cmdOK->click();
         });
         Open(dialog, {}, [](frmLapsSelector& shown) {
-            QCOMPARE(Entries(shown.lstAllAvailableLaps), AllLaps);
-            QCOMPARE(Entries(shown.lstDisplayedLaps), QStringList{});
+            QCOMPARE(PickerDriver::Entries(shown.lstAllAvailableLaps), AllLaps);
+            QCOMPARE(PickerDriver::Entries(shown.lstDisplayedLaps), QStringList{});
             QCOMPARE(Buttons(shown), QString("010000"));
         });
     }

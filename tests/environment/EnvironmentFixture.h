@@ -6,6 +6,7 @@
 #include "dialogs/frmLapsSelector.h"
 #include "dialogs/frmLapsStartRow.h"
 #include "environment/CEnvironment.h"
+#include "environment/LapListModel.h"
 #include "environment/frmEnvironment.h"
 #include "environment/frmEnvironmentMDI.h"
 #include "platform/FileDialogs.h"
@@ -74,6 +75,12 @@ public:
         QStringList entries;
         for (int i = 0; i < list.ListCount(); ++i)
             entries << QString::fromStdString(list.List(i));
+        return entries;
+    }
+    static QStringList Entries(const LapListModel& laps) {
+        QStringList entries;
+        for (const std::string& text : laps.Texts())
+            entries << QString::fromStdString(text);
         return entries;
     }
     static QStringList Selected(const CListBox& list) {

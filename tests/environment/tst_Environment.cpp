@@ -116,8 +116,9 @@ private slots:
         panel.lstSessions->Selected(0, true);
         panel.cmdRemoveSessions->click();
         QCOMPARE(Fixture::Entries(*panel.lstSessions), QStringList{"Session: 1 - Final.CDR"});
-        for (const auto* list : {panel.lstLaps, panel.lstAllLaps})
-            for (const QString& entry : Fixture::Entries(*list))
+        for (const QStringList& entries :
+             {Fixture::Entries(*panel.lstLaps), Fixture::Entries(*panel.lstAllLaps)})
+            for (const QString& entry : entries)
                 QVERIFY2(entry.startsWith("Session: 1 Lap: "), qPrintable(entry));
         QCOMPARE(f.Environment().SessionIdCounter(), std::int16_t(2));
         f.Load("Qualifying.CDR");

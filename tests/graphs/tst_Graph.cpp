@@ -2,7 +2,7 @@
 #include "graphs/CChartControl.h"
 #include "graphs/CGraph.h"
 #include "graphs/CGraphManager.h"
-#include "graphs/GraphTestHost.h"
+#include "graphs/GraphFixture.h"
 #include "graphs/frmGraph.h"
 #include "support/TestMain.h"
 
@@ -18,32 +18,13 @@ QString ColumnLabel(CChartControl& chart, int column) {
     return chart.ColumnLabel();
 }
 
-std::optional<double> Cell(CChartControl& chart, int row, int column) {
-    chart.Row(row);
-    chart.Column(column);
-    return chart.Data();
-}
-
 } // namespace
 
-class TestGraph : public QObject {
+class TestGraph : public QObject, public GraphFixture {
     Q_OBJECT
-private:
-    std::unique_ptr<GraphTestHost> host;
-    std::unique_ptr<CGraphManager> manager;
-
-    CGraph& Graph() { return manager->GetActiveGraph(); }
-    CChartControl& Chart() { return Graph().GraphForm()->MSChart1(); }
-
 private slots:
-    void init() {
-        host = std::make_unique<GraphTestHost>();
-        manager = std::make_unique<CGraphManager>(*host);
-    }
-    void cleanup() {
-        manager.reset();
-        host.reset();
-    }
+    void init() { Start(); }
+    void cleanup() { Stop(); }
 
     void columnLayoutOfTwoLaps() {
         CGraph& graph = Graph();

@@ -2,7 +2,7 @@
 #include "graphs/CGraph.h"
 #include "graphs/CGraphManager.h"
 #include "graphs/ChartReadout.h"
-#include "graphs/GraphTestHost.h"
+#include "graphs/GraphFixture.h"
 #include "graphs/IGraphWindow.h"
 #include "support/TestMain.h"
 
@@ -29,12 +29,6 @@ std::shared_ptr<CLap> ConstantLap(int session, int lapNumber, int samples, int k
     return lap;
 }
 
-std::optional<double> Cell(CChartControl& chart, int row, int column) {
-    chart.Row(row);
-    chart.Column(column);
-    return chart.Data();
-}
-
 bool Near(std::optional<double> value, double expected) {
     return value && std::abs(*value - expected) < 1e-9;
 }
@@ -45,24 +39,11 @@ double Key(CChartControl& chart, int series, int point) {
 
 } // namespace
 
-class TestGraphDistance : public QObject {
+class TestGraphDistance : public QObject, public GraphFixture {
     Q_OBJECT
-private:
-    std::unique_ptr<GraphTestHost> host;
-    std::unique_ptr<CGraphManager> manager;
-
-    CGraph& Graph() { return manager->GetActiveGraph(); }
-    CChartControl& Chart() { return Graph().GraphForm()->MSChart1(); }
-
 private slots:
-    void init() {
-        host = std::make_unique<GraphTestHost>();
-        manager = std::make_unique<CGraphManager>(*host);
-    }
-    void cleanup() {
-        manager.reset();
-        host.reset();
-    }
+    void init() { Start(); }
+    void cleanup() { Stop(); }
 
     // 36 km/h is 1 m per 100 ms row, 72 km/h 2 m, from 0 m at the lap's start, 100 ms before its
     // first row.
