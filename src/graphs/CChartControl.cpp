@@ -23,12 +23,6 @@ namespace {
 
 constexpr double Unset = std::numeric_limits<double>::quiet_NaN();
 
-std::size_t AxisIndex(int axis) {
-    if (axis != 0 && axis != 1)
-        throw std::out_of_range("axis " + std::to_string(axis) + " does not exist");
-    return static_cast<std::size_t>(axis);
-}
-
 } // namespace
 
 CChartControl::CChartControl(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(this)) {
@@ -122,29 +116,11 @@ void CChartControl::ColumnCount(int count) {
     Changed(Change::Chart);
 }
 
-void CChartControl::Row(int row) {
-    grid_.CheckRow(row);
-    row_ = row;
-}
-
-void CChartControl::Column(int column) {
-    grid_.CheckColumn(column);
-    column_ = column;
-}
-
-QString CChartControl::RowLabel() const {
-    return grid_.RowLabelOf(row_);
-}
-
 void CChartControl::RowLabel(const QString& label) {
     if (grid_.rowLabels.size() < row_)
         grid_.rowLabels.resize(row_);
     grid_.rowLabels[row_ - 1] = label;
     Changed(Change::Chart);
-}
-
-QString CChartControl::ColumnLabel() const {
-    return grid_.columnLabels.at(column_ - 1);
 }
 
 void CChartControl::ColumnLabel(const QString& label) {
@@ -177,13 +153,18 @@ void CChartControl::ColumnSeries(int column, std::shared_ptr<const ChartValues> 
 }
 
 QString CChartControl::DataPointLabel(int series, int dataPoint) const {
-    if (series < 1 || series > SeriesCount())
-        throw std::out_of_range("series " + std::to_string(series) + " does not exist");
+    SeriesIndex(series); // throws for a series the chart does not have
     // An XY series is labelled by the column giving its X.
     return grid_.PointLabel(look_.chartType == ChartKind::XY ? 2 * series - 1 : series, dataPoint);
 }
 
 // --- Look ---
+
+std::size_t CChartControl::AxisIndex(int axis) {
+    if (axis != 0 && axis != 1)
+        throw std::out_of_range("axis " + std::to_string(axis) + " does not exist");
+    return static_cast<std::size_t>(axis);
+}
 
 void CChartControl::Kind(ChartKind kind) {
     look_.chartType = kind;
@@ -192,38 +173,15 @@ void CChartControl::Kind(ChartKind kind) {
     Changed(Change::Chart);
 }
 
-int CChartControl::AxisGridMajorPenStyle(int axis) const {
-    return ChartCodes::Code(look_.gridStyle[AxisIndex(axis)]);
-}
-
 void CChartControl::AxisGridMajorPenStyle(int axis, int style) {
     const std::size_t index = AxisIndex(axis);
     look_.gridStyle[index] = ChartCodes::From(style, ChartPenStyle::DashDitDit, "pen style");
     Changed(Change::Chart);
 }
 
-int CChartControl::AxisTickStyle(int axis) const {
-    return ChartCodes::Code(look_.tickStyle[AxisIndex(axis)]);
-}
-
 void CChartControl::AxisTickStyle(int axis, int style) {
     const std::size_t index = AxisIndex(axis);
     look_.tickStyle[index] = ChartCodes::From(style, ChartTickStyle::Outside, "tick style");
-    Changed(Change::Chart);
-}
-
-QString CChartControl::AxisTitle(int axis) const {
-    return look_.axisTitles[AxisIndex(axis)];
-}
-
-void CChartControl::AxisTitle(int axis, const QString& title) {
-    look_.axisTitles[AxisIndex(axis)] = title;
-    Changed(Change::Chart);
-}
-
-void CChartControl::SeriesNames(std::vector<ChartSeriesName> names, bool panePerChannel) {
-    look_.seriesNames = std::move(names);
-    look_.panePerChannel = panePerChannel;
     Changed(Change::Chart);
 }
 
@@ -233,46 +191,25 @@ int CChartControl::PaneCount() {
     return builder_->Panes().Count();
 }
 
-int CChartControl::SeriesPenWidth(int series) const {
-    CheckSeries(series);
-    return look_.penWidths[static_cast<std::size_t>(series - 1)];
-}
-
-void CChartControl::CheckSeries(int series) const {
+std::size_t CChartControl::SeriesIndex(int series) const {
     if (series < 1 || series > SeriesCount())
         throw std::out_of_range("series " + std::to_string(series) + " does not exist");
-}
-
-QColor CChartControl::SeriesColor(int series) const {
-    CheckSeries(series);
-    return look_.seriesColours[static_cast<std::size_t>(series - 1)];
-}
-
-void CChartControl::SeriesColor(int series, const QColor& colour) {
-    CheckSeries(series);
-    look_.seriesColours[static_cast<std::size_t>(series - 1)] = colour;
-    Changed(Change::Chart);
-}
-
-int CChartControl::SeriesPenStyle(int series) const {
-    CheckSeries(series);
-    return ChartCodes::Code(look_.seriesStyles[static_cast<std::size_t>(series - 1)]);
+    return static_cast<std::size_t>(series - 1);
 }
 
 void CChartControl::SeriesPenStyle(int series, int style) {
-    CheckSeries(series);
+    const std::size_t index = SeriesIndex(series);
     if (style == 0)
         throw std::invalid_argument("a series line cannot have pen style 0");
-    look_.seriesStyles[static_cast<std::size_t>(series - 1)] =
-        ChartCodes::From(style, ChartPenStyle::DashDitDit, "pen style");
+    look_.seriesStyles[index] = ChartCodes::From(style, ChartPenStyle::DashDitDit, "pen style");
     Changed(Change::Chart);
 }
 
 void CChartControl::SeriesPenWidth(int series, int width) {
-    CheckSeries(series);
+    const std::size_t index = SeriesIndex(series);
     if (width < 0 || width > MaxCount)
         throw std::out_of_range("pen width " + std::to_string(width) + " is outside 0 to 32767");
-    look_.penWidths[static_cast<std::size_t>(series - 1)] = width;
+    look_.penWidths[index] = width;
     Changed(Change::Chart);
 }
 
@@ -281,7 +218,7 @@ void CChartControl::SeriesPenWidth(int series, int width) {
 void CChartControl::SelectPart(int partType, int series, int dataPoint, int, int) {
     if (partType != PartDataPoint)
         throw std::invalid_argument("part type " + std::to_string(partType) + " cannot be selected");
-    CheckSeries(series);
+    SeriesIndex(series); // throws for a series the chart does not have
     grid_.CheckRow(dataPoint);
     selected_ = {series, dataPoint};
     Changed(Change::Marker);

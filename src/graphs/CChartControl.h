@@ -71,15 +71,21 @@ public:
     int ColumnCount() const { return grid_.ColumnCount(); }
     void ColumnCount(int count);
     int Row() const { return row_; }
-    void Row(int row);
+    void Row(int row) {
+        grid_.CheckRow(row);
+        row_ = row;
+    }
     int Column() const { return column_; }
-    void Column(int column);
+    void Column(int column) {
+        grid_.CheckColumn(column);
+        column_ = column;
+    }
     // Label of the selected row / column. A row never labelled reads the key of that row in the
     // first column given keys; else its number when rows are numbered; else nothing.
-    QString RowLabel() const;
+    QString RowLabel() const { return grid_.RowLabelOf(row_); }
     void RowLabel(const QString& label);
     void NumberedRows(bool numbered) { Restyle(grid_.numberedRows, numbered); }
-    QString ColumnLabel() const;
+    QString ColumnLabel() const { return grid_.columnLabels.at(column_ - 1); }
     void ColumnLabel(const QString& label);
     // Value of the selected cell; empty while it is unset. A text that is not a number (read
     // with "." whatever the locale), or a value that is not finite, leaves the cell unset.
@@ -133,9 +139,9 @@ public:
 
     // Axis 0 is X, 1 is Y. Pen styles: 0 none, 1 solid, 2 dashed, 3 dotted, 4 dash-dot,
     // 5 dash-dot-dot, 6 to 8 dotted. Tick styles: 0 none, 1 centred, 2 inside, 3 outside.
-    int AxisGridMajorPenStyle(int axis) const;
+    int AxisGridMajorPenStyle(int axis) const { return ChartCodes::Code(look_.gridStyle[AxisIndex(axis)]); }
     void AxisGridMajorPenStyle(int axis, int style);
-    int AxisTickStyle(int axis) const;
+    int AxisTickStyle(int axis) const { return ChartCodes::Code(look_.tickStyle[AxisIndex(axis)]); }
     void AxisTickStyle(int axis, int style);
     // The outline round the plot; pen styles as above.
     int WallPenStyle() const { return ChartCodes::Code(look_.wallStyle); }
@@ -143,8 +149,8 @@ public:
         Restyle(look_.wallStyle, ChartCodes::From(style, ChartPenStyle::DashDitDit, "pen style"));
     }
     // Axis titles (axis 0 X, 1 Y); empty: none.
-    QString AxisTitle(int axis) const;
-    void AxisTitle(int axis, const QString& title);
+    QString AxisTitle(int axis) const { return look_.axisTitles[AxisIndex(axis)]; }
+    void AxisTitle(int axis, const QString& title) { Restyle(look_.axisTitles[AxisIndex(axis)], title); }
     // XY charts: both axes with as many pixels per unit (a circle stays round at any size), and
     // labelled rings round the origin, kept in sight.
     bool EqualScales() const { return look_.equalScales; }
@@ -154,7 +160,10 @@ public:
     // The lap and channel of each series (series 1 first), as the readout names them. With
     // `panePerChannel`, 2D line and area charts stack one pane per channel, each with its own value
     // axis titled with the channel, all sharing the time axis (labelled under the bottom pane).
-    void SeriesNames(std::vector<ChartSeriesName> names, bool panePerChannel);
+    void SeriesNames(std::vector<ChartSeriesName> names, bool panePerChannel) {
+        look_.panePerChannel = panePerChannel;
+        Restyle(look_.seriesNames, std::move(names));
+    }
     bool PanePerChannel() const { return look_.panePerChannel; }
     // The panes drawn; brings the chart up to date first.
     int PaneCount();
@@ -162,13 +171,15 @@ public:
     // One series per column, or per pair of columns for XY charts. A larger pen width draws a
     // thicker line (see ChartPens::PenPixels); a new series starts at 0, a hairline.
     int SeriesCount() const { return ChartCodes::SeriesCount(look_.chartType, grid_.ColumnCount()); }
-    int SeriesPenWidth(int series) const;
+    int SeriesPenWidth(int series) const { return look_.penWidths[SeriesIndex(series)]; }
     void SeriesPenWidth(int series, int width);
     // A series' colour; an invalid colour (a new series) draws the chart's colour for its place.
-    QColor SeriesColor(int series) const;
-    void SeriesColor(int series, const QColor& colour);
+    QColor SeriesColor(int series) const { return look_.seriesColours[SeriesIndex(series)]; }
+    void SeriesColor(int series, const QColor& colour) {
+        Restyle(look_.seriesColours[SeriesIndex(series)], colour);
+    }
     // The dashes of a series line, as the pen styles above without 0; a new series is solid (1).
-    int SeriesPenStyle(int series) const;
+    int SeriesPenStyle(int series) const { return ChartCodes::Code(look_.seriesStyles[SeriesIndex(series)]); }
     void SeriesPenStyle(int series, int style);
 
     // With selections allowed and series selection off, a left click on a series selects its
@@ -252,7 +263,10 @@ private:
     void UpdateCursors(bool repaint = true);
     // What every series draws, as built.
     std::vector<const ChartSeriesView*> SeriesViews() const;
-    void CheckSeries(int series) const;
+    // Where a series' settings are; std::out_of_range for a series the chart does not have.
+    std::size_t SeriesIndex(int series) const;
+    // std::out_of_range for an axis other than 0 (X) and 1 (Y).
+    static std::size_t AxisIndex(int axis);
     void FillSampleData();
 
     QCustomPlot* plot_ = nullptr;

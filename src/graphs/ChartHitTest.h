@@ -45,8 +45,8 @@ int NearestRow(ChartKind kind, const ChartSeriesView& view, const ChartSeriesVie
 // wins: the first when `frontFirst` (3D charts paint back to front), else the last.
 int NearestSeries(const std::vector<double>& distances, double tolerance, bool frontFirst);
 
-// The row of the first `count` samples of a series whose time is nearest to `time` (the earlier
-// of two as near); 0 when the time lies outside their times.
+// The row of the first `count` samples of a series whose time is nearest to `time` (the later of
+// two as near); 0 when the time lies outside their times or the series has no times.
 int RowAtTime(const ChartSeriesView& view, std::size_t count, double time);
 
 } // namespace ChartHitTest
