@@ -10,6 +10,7 @@
 #include "environment/SharedDialogs.h"
 #include "graphs/CChartControl.h"
 #include "graphs/CGraphManager.h"
+#include "graphs/ChartCodes.h"
 #include "platform/TextCodec.h"
 
 #include <QLabel>
@@ -24,13 +25,15 @@ const std::vector<std::string> LineWidthChoices{"1", "2", "3", "4", "5"};
 } // namespace
 
 std::int16_t CEnvironment::ChartTypeCode(const std::string& graphType) {
-    // Whole texts are compared: "07" is not "7".
-    static const std::pair<const char*, std::int16_t> codes[] = {{"1", 3}, {"2", 2}, {"3", 1}, {"4", 0},
-                                                                 {"5", 5}, {"6", 4}, {"7", 16}};
-    for (const auto& [value, code] : codes)
+    // Whole texts are compared: "07" is not "7". A value is a place in GraphTypeChoices, from 1.
+    static const std::pair<const char*, ChartKind> kinds[] = {
+        {"1", ChartKind::Line2D}, {"2", ChartKind::Line3D}, {"3", ChartKind::Bar2D}, {"4", ChartKind::Bar3D},
+        {"5", ChartKind::Area2D}, {"6", ChartKind::Area3D}, {"7", ChartKind::XY}};
+    ChartKind chosen = ChartKind::Line2D;
+    for (const auto& [value, kind] : kinds)
         if (graphType == value)
-            return code;
-    return 3;
+            chosen = kind;
+    return static_cast<std::int16_t>(ChartCodes::Code(chosen));
 }
 
 void CEnvironment::AskGraphSetting(const char* key, const char* caption,

@@ -75,12 +75,13 @@ QString CGraph::ColumnLabelFor(const CLap& lap, const QString& channel) const {
 
 bool CGraph::DrawnOverDistance() const {
     // Line and area charts, 2D and 3D.
-    return overDistance_ && (chartType_ == 2 || chartType_ == 3 || chartType_ == 4 || chartType_ == 5);
+    return overDistance_ && (kind_ == ChartKind::Line2D || kind_ == ChartKind::Line3D ||
+                             kind_ == ChartKind::Area2D || kind_ == ChartKind::Area3D);
 }
 
 void CGraph::ApplyChartSettings() {
     CChartControl& chart = Form().MSChart1();
-    chart.ChartType(chartType_);
+    chart.Kind(kind_);
     chart.ShowLegend(isShowLegend_);
     chart.LegendLocationType(4);  // right of the plot
     chart.LegendHorzAlignment(0); // texts aligned left
@@ -101,7 +102,7 @@ void CGraph::ApplyChartSettings() {
     chart.AllowSelections(true);
     chart.AllowSeriesSelection(false);
     // Samples stand at their times; the traction circle plots g against g.
-    const bool xy = chartType_ == 16;
+    const bool xy = kind_ == ChartKind::XY;
     chart.AxisTitle(0, xy ? (isTractionCircle_ ? QStringLiteral("Lateral g") : QString())
                           : ChartXAxis(DrawnOverDistance(), speed_).Title());
     chart.Readout()->OverDistance(DrawnOverDistance());
@@ -112,7 +113,7 @@ void CGraph::ApplyChartSettings() {
 
 void CGraph::PaintSeries(CChartControl& chart, const std::vector<int>& columns) const {
     const int channels = static_cast<int>(channels_.size());
-    const bool xy = chart.ChartType() == 16;
+    const bool xy = chart.Kind() == ChartKind::XY;
     // Lines per lap: one per channel, or one per pair of channels in an XY chart.
     const int linesPerLap = xy ? (channels + 1) / 2 : channels;
     constexpr int DashStyles = 8; // pen styles 1 (solid) to 8
@@ -190,7 +191,7 @@ void CGraph::UpdateGraphDisplay() {
     colours_->Use(this, drawn);
 
     const double scale = isTractionCircle_ ? HundredthsToG : 1.0;
-    const bool xy = chartType_ == 16;
+    const bool xy = kind_ == ChartKind::XY;
     ChartXAxis xAxis(DrawnOverDistance(), speed_);
     std::vector<ChartSeriesName> names(static_cast<std::size_t>(chart->SeriesCount()));
     std::vector<int> filled;
@@ -266,7 +267,7 @@ bool CGraph::LapsRead() {
 }
 
 int CGraph::DeltaColumns() const {
-    const bool panes = panePerChannel_ && (chartType_ == 3 || chartType_ == 5); // 2D line, 2D area
+    const bool panes = panePerChannel_ && (kind_ == ChartKind::Line2D || kind_ == ChartKind::Area2D);
     return DrawnOverDistance() && panes && laps_.Count() >= 2 ? static_cast<int>(laps_.Count()) : 0;
 }
 
@@ -350,8 +351,8 @@ void CGraph::GraphNumber(std::int16_t number) {
     Form().SetGraphNumber(number);
 }
 
-void CGraph::ChartType(std::int16_t type) {
-    chartType_ = type;
+void CGraph::Kind(ChartKind kind) {
+    kind_ = kind;
     UpdateGraphDisplay();
 }
 

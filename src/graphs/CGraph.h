@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Collection.h"
+#include "graphs/ChartCodes.h"
 #include "graphs/ChartXAxis.h"
 #include "graphs/LapReadAhead.h"
 #include "session/CLap.h"
@@ -66,8 +67,13 @@ public:
     void GraphNumber(std::int16_t number);
     const QString& CaptionPrefix() const { return captionPrefix_; }
     void CaptionPrefix(QString prefix) { captionPrefix_ = std::move(prefix); }
-    std::int16_t ChartType() const { return chartType_; }
-    void ChartType(std::int16_t type);
+    // The chart type as its integer code (see CChartControl::ChartType); an unknown code throws
+    // std::invalid_argument and changes nothing.
+    std::int16_t ChartType() const { return static_cast<std::int16_t>(ChartCodes::Code(kind_)); }
+    void ChartType(std::int16_t type) { Kind(ChartCodes::KindFrom(type)); }
+    ChartKind Kind() const { return kind_; }
+    // Redraws in the new type.
+    void Kind(ChartKind kind);
     std::int16_t LineWidth() const { return lineWidth_; }
     // Sets the pen width of every series the chart has now; no redraw.
     void LineWidth(std::int16_t width);
@@ -146,7 +152,7 @@ private:
     std::vector<std::string> channelBytes_; // the same names as bytes, for the laps' lookups
     std::int16_t graphNumber_ = 0;
     QString captionPrefix_ = QStringLiteral("Graph - ");
-    std::int16_t chartType_ = 0;
+    ChartKind kind_ = ChartKind::Bar3D;
     std::int16_t lineWidth_ = 1;
     bool isShowLegend_ = true;
     bool showLegendChannelLabel_ = true;

@@ -74,7 +74,7 @@ void CGraphManager::CreateGraph() {
     graph->PanePerChannel(panePerChannel_);
     graph->OverDistance(overDistance_);
     graph->DistanceSpeed(speed_);
-    graph->ChartType(defaultChartType_);
+    graph->Kind(defaultKind_);
     const double width = (host_.MainWindowWidth() - host_.PanelWidth()) * 0.95;
     graph->GraphFormWidth(static_cast<int>(std::nearbyint(width)));
     graphs_.Add(graph);
@@ -104,7 +104,7 @@ void CGraphManager::CreateTractionCircle(bool bDisplay) {
     graph->ShowBorder(false);
     graph->IsShowLegend(true);
     graph->ShowLegendChannelLabel(false);
-    graph->ChartType(16);
+    graph->Kind(ChartKind::XY);
     graph->LoadChannelSet({QStringLiteral("GForceX*100"), QStringLiteral("GForceY*100")});
     graph->GraphFormWidth(9000);
     tractionCircles_.Add(graph);
@@ -185,7 +185,7 @@ std::optional<std::int16_t> PenFor(std::optional<std::int16_t> lineWidth) {
 
 void CGraphManager::DefaultStyle(std::int16_t chartType, std::optional<std::int16_t> lineWidth,
                                  std::optional<std::int16_t> tractionCircleLineWidth) {
-    defaultChartType_ = chartType;
+    defaultKind_ = ChartCodes::KindFrom(chartType);
     if (PenFor(lineWidth))
         LineWidth(*lineWidth);
     defaultCirclePen_ = PenFor(tractionCircleLineWidth);
@@ -283,8 +283,9 @@ void CGraphManager::LineWidth(std::int16_t width) {
 }
 
 void CGraphManager::SetActiveGraphType(std::int16_t iGraphType) {
-    defaultChartType_ = iGraphType; // graphs opened from now on take the chosen type too
-    GraphAt(graphIdActive_).ChartType(iGraphType);
+    const ChartKind kind = ChartCodes::KindFrom(iGraphType);
+    defaultKind_ = kind; // graphs opened from now on take the chosen type too
+    GraphAt(graphIdActive_).Kind(kind);
 }
 
 void CGraphManager::SetActiveGraphLineWidth(std::int16_t iLineWidth) {

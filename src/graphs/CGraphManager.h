@@ -47,7 +47,8 @@ public:
     // lap is dropped) and redraw, so closed sessions and re-cut laps never stay drawn.
     void ReplaceLaps(const std::function<std::shared_ptr<CLap>(const std::shared_ptr<CLap>&)>& replacement);
     // The graph and traction circle style that the stored settings ask for, taken by every window
-    // created from now on. A line width that is missing or out of range changes nothing.
+    // created from now on. A line width that is missing or out of range changes nothing; an
+    // unknown chart type code throws std::invalid_argument and changes nothing.
     void DefaultStyle(std::int16_t chartType, std::optional<std::int16_t> lineWidth,
                       std::optional<std::int16_t> tractionCircleLineWidth);
 
@@ -108,7 +109,7 @@ private:
     std::int16_t tractionCircleGraphIdActive_ = 0;
     std::int16_t lineWidth_ = 0;
     std::int16_t penWidth_ = 0;
-    std::int16_t defaultChartType_ = 3;            // of every graph made from now on
+    ChartKind defaultKind_ = ChartKind::Line2D;    // of every graph made from now on
     std::optional<std::int16_t> defaultCirclePen_; // of a new traction circle; else the shared pen
     bool panePerChannel_ = true;
     bool linkTimeAxes_ = true;

@@ -57,6 +57,11 @@ inline ChartKind KindFrom(int code) {
     }
 }
 
+// XY charts draw one series per pair of columns, the others one per column.
+inline int SeriesCount(ChartKind kind, int columnCount) {
+    return kind == ChartKind::XY ? columnCount / 2 : columnCount;
+}
+
 inline bool Is3D(ChartKind kind) {
     return kind == ChartKind::Bar3D || kind == ChartKind::Line3D || kind == ChartKind::Area3D;
 }

@@ -2,11 +2,19 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace {
 constexpr double Unset = std::numeric_limits<double>::quiet_NaN();
+
+void CheckCount(int count, const char* what) {
+    if (count < 1 || count > ChartGrid::MaxCount)
+        throw std::out_of_range(std::string(what) + " " + std::to_string(count) + " is outside 1 to 32767");
+}
 } // namespace
 
 double ChartColumn::Value(std::size_t row) const {
@@ -97,4 +105,84 @@ QString ChartGrid::KeyLabel(double key, int decimals) {
     QLocale locale = QLocale::system();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(key, 'f', decimals);
+}
+
+bool ChartGrid::ResizeRows(int count) {
+    CheckCount(count, "row count");
+    if (count == rowCount)
+        return false;
+    rowCount = count;
+    // Growing costs nothing: cells past a column's end read unset until written.
+    for (ChartColumn& column : columns)
+        column.Truncate(static_cast<std::size_t>(count));
+    if (rowLabels.size() > count)
+        rowLabels.resize(count);
+    return true;
+}
+
+bool ChartGrid::ResizeColumns(int count) {
+    CheckCount(count, "column count");
+    if (count == ColumnCount())
+        return false;
+    columns.resize(static_cast<std::size_t>(count));
+    columnLabels.resize(count);
+    return true;
+}
+
+void ChartGrid::CheckRow(int row) const {
+    if (row < 1 || row > rowCount)
+        throw std::out_of_range("row " + std::to_string(row) + " is outside the grid");
+}
+
+void ChartGrid::CheckColumn(int column) const {
+    if (column < 1 || column > ColumnCount())
+        throw std::out_of_range("column " + std::to_string(column) + " is outside the grid");
+}
+
+void ChartGrid::Whole(int column, std::shared_ptr<const ChartValues> values, std::size_t count,
+                      std::shared_ptr<const std::vector<double>> keys, double scale) {
+    CheckColumn(column);
+    count = values ? std::min(count, values->Size()) : 0;
+    if (count > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        throw std::out_of_range("a column of " + std::to_string(count) + " values is too long");
+    if (keys && keys->size() < count)
+        throw std::invalid_argument("a column of " + std::to_string(count) + " values has only " +
+                                    std::to_string(keys->size()) + " keys");
+    if (!std::isfinite(scale))
+        throw std::invalid_argument("the scale of a column is not a number");
+    columns[static_cast<std::size_t>(column - 1)].Whole(std::move(values), count, std::move(keys), scale);
+    rowCount = std::max(rowCount, static_cast<int>(count));
+}
+
+QString ChartGrid::PointLabel(int column, int row) const {
+    CheckColumn(column);
+    CheckRow(row);
+    const ChartColumn& source = columns[static_cast<std::size_t>(column - 1)];
+    const auto at = static_cast<std::size_t>(row - 1);
+    if (source.HasKeys() && at < source.Count())
+        return KeyLabel(source.Key(at), source.KeyDecimals());
+    return RowLabelOf(row);
+}
+
+int ChartGrid::KeyDecimals() const {
+    for (const ChartColumn& column : columns)
+        if (column.HasKeys())
+            return column.KeyDecimals();
+    return 0;
+}
+
+void ChartGrid::FillSample() {
+    static constexpr double sample[5][4] = {
+        {9, 4, 7, 2}, {6, 8, 3, 5}, {4, 10, 6, 7}, {7, 5, 9, 4}, {10, 7, 5, 8}};
+    ResizeRows(5);
+    ResizeColumns(4);
+    rowLabels.resize(5);
+    for (int row = 1; row <= 5; ++row) {
+        rowLabels[row - 1] = QStringLiteral("R%1").arg(row);
+        for (int column = 1; column <= 4; ++column)
+            columns[static_cast<std::size_t>(column - 1)].Set(static_cast<std::size_t>(row - 1),
+                                                              sample[row - 1][column - 1]);
+    }
+    for (int column = 1; column <= 4; ++column)
+        columnLabels[column - 1] = QStringLiteral("C%1").arg(column);
 }

@@ -9,8 +9,9 @@
 #include <memory>
 #include <vector>
 
-// One column of the chart control's data grid: written cell by cell (rows from 0 in here), or
-// given whole, shared and never copied, with a key for every value. Past its end it reads unset.
+// One column of the chart control's data grid (rows from 0 in here): cells written one at a time
+// through the control's cell interface, or a whole column (a lap's channel), shared and never
+// copied, with a key for every value. Past its end it reads unset.
 class ChartColumn {
 public:
     std::size_t Count() const { return whole_ ? wholeCount_ : cells_.size(); }
@@ -52,8 +53,30 @@ struct ChartGrid {
     QList<QString> columnLabels;
     bool numberedRows = false;
 
+    // Counts written through the cells are 16-bit; a column given whole may raise the row count
+    // beyond.
+    static constexpr int MaxCount = 32767;
+
     int ColumnCount() const { return static_cast<int>(columns.size()); }
+    // Counts from 1 to MaxCount (else std::out_of_range, nothing changed). Growing keeps the cells
+    // already set; shrinking drops the rows or columns cut off. False when the count is unchanged.
+    bool ResizeRows(int count);
+    bool ResizeColumns(int count);
+    // std::out_of_range for a row or column (from 1) outside the grid.
+    void CheckRow(int row) const;
+    void CheckColumn(int column) const;
+    // Gives a column (from 1) whole, as CChartControl::ColumnSeries describes, and raises the row
+    // count to its length. What cannot be drawn throws and changes nothing.
+    void Whole(int column, std::shared_ptr<const ChartValues> values, std::size_t count,
+               std::shared_ptr<const std::vector<double>> keys, double scale);
     QString RowLabelOf(int row) const;
+    // What the X axis says of a row of a column: the column's key there, else the row's label.
+    QString PointLabel(int column, int row) const;
+    // Decimals of the times: those of the first column with keys; 0 when there is none.
+    int KeyDecimals() const;
+    // Values and labels R1..R5 and C1..C4 in a grid of 5 rows x 4 columns, so that a chart never
+    // filled still shows lines.
+    void FillSample();
     // A key as a label: in the system's number format, with the given decimals.
     static QString KeyLabel(double key, int decimals);
 };

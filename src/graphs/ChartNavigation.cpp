@@ -1,6 +1,7 @@
 #include "graphs/ChartNavigation.h"
 
-#include "graphs/ChartPlotBuilder.h"
+#include "graphs/ChartPanes.h"
+#include "graphs/ChartZoomTarget.h"
 
 #include <QKeyEvent>
 #include <QRubberBand>
@@ -29,14 +30,14 @@ bool ValueRangeAllowed(const QCPRange& range, const QCPRange& home) {
 
 } // namespace
 
-ChartNavigation::ChartNavigation(QCustomPlot& plot, ChartPlotBuilder& builder)
-    : QObject(&plot), plot_(plot), builder_(builder) {
+ChartNavigation::ChartNavigation(QCustomPlot& plot, ChartZoomTarget& target)
+    : QObject(&plot), plot_(plot), target_(target) {
     connect(&plot_, &QCustomPlot::mousePress, this, &ChartNavigation::OnPress);
     connect(&plot_, &QCustomPlot::mouseMove, this, &ChartNavigation::OnMove);
     connect(&plot_, &QCustomPlot::mouseRelease, this, &ChartNavigation::OnRelease);
     connect(&plot_, &QCustomPlot::mouseWheel, this, &ChartNavigation::OnWheel);
     connect(&plot_, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* event) {
-        if (event->button() == Qt::LeftButton && builder_.Zoomable())
+        if (event->button() == Qt::LeftButton && target_.Zoomable())
             Home();
     });
     plot_.installEventFilter(this);
@@ -47,34 +48,34 @@ void ChartNavigation::Replot() {
 }
 
 void ChartNavigation::ZoomTime(double factor, double around) {
-    if (!builder_.Zoomable() || !(factor > 0) || !std::isfinite(around))
+    if (!target_.Zoomable() || !(factor > 0) || !std::isfinite(around))
         return;
-    const QCPRange range = builder_.KeyRange();
+    const QCPRange range = target_.KeyRange();
     const double low = around - (around - range.lower) * factor;
     const double high = around + (range.upper - around) * factor;
-    if (!KeyRangeAllowed({low, high}, builder_.HomeKeyRange()))
+    if (!KeyRangeAllowed({low, high}, target_.HomeKeyRange()))
         return;
-    builder_.ShowKeyRange({low, high});
+    target_.ShowKeyRange({low, high});
     Replot();
     if (rangeChanged)
         rangeChanged(false);
 }
 
 void ChartNavigation::Home() {
-    builder_.ShowKeyRange(builder_.HomeKeyRange());
-    for (int pane = 0; pane < builder_.Panes().Count(); ++pane)
-        builder_.ShowHomeValues(pane);
+    target_.ShowKeyRange(target_.HomeKeyRange());
+    for (int pane = 0; pane < target_.Panes().Count(); ++pane)
+        target_.ShowHomeValues(pane);
     Replot();
     if (rangeChanged)
         rangeChanged(true);
 }
 
 void ChartNavigation::ZoomValues(int pane, double factor, double aroundPixel) {
-    QCPAxis* axis = builder_.Panes().Y(pane);
+    QCPAxis* axis = target_.Panes().Y(pane);
     const double around = axis->pixelToCoord(aroundPixel);
     const QCPRange range = axis->range();
     const QCPRange zoomed(around - (around - range.lower) * factor, around + (range.upper - around) * factor);
-    if (!ValueRangeAllowed(zoomed, builder_.HomeValueRange(pane)))
+    if (!ValueRangeAllowed(zoomed, target_.HomeValueRange(pane)))
         return;
     axis->setRange(zoomed);
     Replot();
@@ -84,16 +85,16 @@ void ChartNavigation::OnPress(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton;
     dragging_ = banding_ = false;
     pressedAt_ = event->position();
-    const QCPRange range = builder_.KeyRange();
+    const QCPRange range = target_.KeyRange();
     pressLow_ = range.lower;
     pressHigh_ = range.upper;
-    pressPane_ = builder_.Panes().PaneAt(pressedAt_);
+    pressPane_ = target_.Panes().PaneAt(pressedAt_);
 }
 
 void ChartNavigation::OnMove(QMouseEvent* event) {
     // A redraw during the drag may have taken the pane away.
-    if (!pressed_ || !(event->buttons() & Qt::LeftButton) || !builder_.Zoomable() || pressPane_ < 0 ||
-        pressPane_ >= builder_.Panes().Count())
+    if (!pressed_ || !(event->buttons() & Qt::LeftButton) || !target_.Zoomable() || pressPane_ < 0 ||
+        pressPane_ >= target_.Panes().Count())
         return;
     const QPointF moved = event->position() - pressedAt_;
     if (!dragging_ && !banding_) {
@@ -110,10 +111,10 @@ void ChartNavigation::OnMove(QMouseEvent* event) {
         return;
     }
     // Time per pixel as it was at the press, so the chart follows the pointer.
-    const QRect area = builder_.Panes().Rect(pressPane_)->rect();
+    const QRect area = target_.Panes().Rect(pressPane_)->rect();
     const double perPixel = (pressHigh_ - pressLow_) / std::max(1, area.width());
     const double shift = -moved.x() * perPixel;
-    builder_.ShowKeyRange({pressLow_ + shift, pressHigh_ + shift});
+    target_.ShowKeyRange({pressLow_ + shift, pressHigh_ + shift});
     Replot();
     if (rangeChanged)
         rangeChanged(false);
@@ -129,14 +130,14 @@ void ChartNavigation::OnRelease(QMouseEvent* event) {
         if (band_)
             band_->hide();
         const QRectF box = QRectF(pressedAt_, event->position()).normalized();
-        if (pressPane_ >= 0 && pressPane_ < builder_.Panes().Count() && box.width() > ClickSlack) {
-            QCPAxis* x = builder_.Panes().X(pressPane_);
+        if (pressPane_ >= 0 && pressPane_ < target_.Panes().Count() && box.width() > ClickSlack) {
+            QCPAxis* x = target_.Panes().X(pressPane_);
             const QCPRange keys(x->pixelToCoord(box.left()), x->pixelToCoord(box.right()));
-            if (KeyRangeAllowed(keys, builder_.HomeKeyRange()))
-                builder_.ShowKeyRange(keys);
-            QCPAxis* y = builder_.Panes().Y(pressPane_);
+            if (KeyRangeAllowed(keys, target_.HomeKeyRange()))
+                target_.ShowKeyRange(keys);
+            QCPAxis* y = target_.Panes().Y(pressPane_);
             const QCPRange values(y->pixelToCoord(box.bottom()), y->pixelToCoord(box.top()));
-            if (box.height() > ClickSlack && ValueRangeAllowed(values, builder_.HomeValueRange(pressPane_)))
+            if (box.height() > ClickSlack && ValueRangeAllowed(values, target_.HomeValueRange(pressPane_)))
                 y->setRange(values);
             Replot();
             if (rangeChanged)
@@ -149,7 +150,7 @@ void ChartNavigation::OnRelease(QMouseEvent* event) {
 }
 
 void ChartNavigation::OnWheel(QWheelEvent* event) {
-    if (!builder_.Zoomable())
+    if (!target_.Zoomable())
         return;
     const double steps = event->angleDelta().y() / 120.0;
     if (steps == 0)
@@ -157,16 +158,16 @@ void ChartNavigation::OnWheel(QWheelEvent* event) {
     const double factor = std::pow(0.8, steps);
     const QPointF at = event->position();
     if (event->modifiers().testFlag(Qt::ControlModifier)) {
-        const int pane = builder_.Panes().PaneAt(at);
+        const int pane = target_.Panes().PaneAt(at);
         if (pane >= 0)
             ZoomValues(pane, factor, at.y());
         event->accept();
         return;
     }
-    int pane = builder_.Panes().PaneAt(at);
+    int pane = target_.Panes().PaneAt(at);
     if (pane < 0)
-        pane = builder_.Panes().Count() - 1; // over the time labels below the panes
-    ZoomTime(factor, builder_.Panes().X(pane)->pixelToCoord(at.x()));
+        pane = target_.Panes().Count() - 1; // over the time labels below the panes
+    ZoomTime(factor, target_.Panes().X(pane)->pixelToCoord(at.x()));
     event->accept();
 }
 
@@ -174,8 +175,8 @@ bool ChartNavigation::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &plot_ || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (builder_.Zoomable()) {
-        const QCPRange range = builder_.KeyRange();
+    if (target_.Zoomable()) {
+        const QCPRange range = target_.KeyRange();
         switch (key->key()) {
         case Qt::Key_Home:
             Home();

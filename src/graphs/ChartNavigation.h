@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class ChartPlotBuilder;
+class ChartZoomTarget;
 class QCustomPlot;
 class QKeyEvent;
 class QMouseEvent;
@@ -21,7 +21,7 @@ class QWheelEvent;
 class ChartNavigation : public QObject {
     Q_OBJECT
 public:
-    ChartNavigation(QCustomPlot& plot, ChartPlotBuilder& builder);
+    ChartNavigation(QCustomPlot& plot, ChartZoomTarget& target);
 
     // The user changed the time range; `home` when it shows everything again.
     std::function<void(bool home)> rangeChanged;
@@ -49,7 +49,7 @@ private:
     void Replot();
 
     QCustomPlot& plot_;
-    ChartPlotBuilder& builder_;
+    ChartZoomTarget& target_;
     QRubberBand* band_ = nullptr;
     QPointF pressedAt_;
     bool pressed_ = false;

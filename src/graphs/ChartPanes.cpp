@@ -1,5 +1,6 @@
 #include "graphs/ChartPanes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -126,4 +127,25 @@ void ChartCursorMarks::draw(QCPPainter* painter) {
         painter->drawEllipse(at, 6, 6);
     }
     painter->restore();
+}
+
+void ChartPanes::FitValueTicks() {
+    // Low panes get fewer value labels, so they do not run into each other. The panes' heights are
+    // known only once the layout has run: a change lays the plot out again within the same replot
+    // (the ticks are worked out in the layout's first phase), rather than asking for a second one.
+    bool changed = false;
+    for (QCPAxisRect* pane : rects_) {
+        QCPAxisTicker& ticker = *pane->axis(QCPAxis::atLeft)->ticker();
+        const int wanted = Count() > 1 ? std::clamp(pane->rect().height() / 30, 2, 5) : 5;
+        if (ticker.tickCount() != wanted) {
+            ticker.setTickCount(wanted);
+            changed = true;
+        }
+    }
+    if (changed) {
+        QCPLayoutGrid& layout = *plot_.plotLayout();
+        layout.update(QCPLayoutElement::upPreparation);
+        layout.update(QCPLayoutElement::upMargins);
+        layout.update(QCPLayoutElement::upLayout);
+    }
 }

@@ -25,6 +25,8 @@ public:
     const std::vector<QCPAxisRect*>& Rects() const { return rects_; }
     // The pane whose plot area holds the pixel, within `slack` pixels; -1 for none.
     int PaneAt(QPointF pixel, int slack = 0) const;
+    // Value ticks as many as each pane's height has room for (run after each layout).
+    void FitValueTicks();
 
 private:
     void Spare(QCPAxisRect* rect);

@@ -1,9 +1,13 @@
 #include "graphs/ChartPlotBuilder.h"
 
+#include "graphs/ChartAxisStyle.h"
 #include "graphs/ChartBoxSeries.h"
 #include "graphs/ChartCurveSeries.h"
+#include "graphs/ChartHitTest.h"
 #include "graphs/ChartLineSeries.h"
+#include "graphs/ChartPens.h"
 #include "graphs/ChartPlotItems.h"
+#include "graphs/ChartRanges.h"
 
 #include <qcustomplot.h>
 
@@ -13,86 +17,15 @@
 
 namespace {
 
-// Series colours by position, repeated past the end.
-QColor SeriesColour(int series) {
-    static const std::array<QColor, 16> palette{
-        QColor(31, 119, 180),  QColor(214, 39, 40),  QColor(44, 160, 44), QColor(255, 127, 14),
-        QColor(148, 103, 189), QColor(23, 190, 207), QColor(140, 86, 75), QColor(227, 119, 194),
-        QColor(127, 127, 127), QColor(188, 189, 34), QColor(0, 0, 139),   QColor(139, 0, 0),
-        QColor(0, 100, 0),     QColor(218, 165, 32), QColor(72, 61, 139), QColor(0, 128, 128)};
-    return palette[static_cast<std::size_t>(series - 1) % palette.size()];
-}
-
-Qt::PenStyle PenStyleOf(ChartPenStyle style) {
-    switch (style) {
-    case ChartPenStyle::None:
-        return Qt::NoPen;
-    case ChartPenStyle::Solid:
-        return Qt::SolidLine;
-    case ChartPenStyle::Dash:
-        return Qt::DashLine;
-    case ChartPenStyle::DashDot:
-        return Qt::DashDotLine;
-    case ChartPenStyle::DashDotDot:
-        return Qt::DashDotDotLine;
-    case ChartPenStyle::Dot:
-    case ChartPenStyle::Dit:
-    case ChartPenStyle::DashDit:
-    case ChartPenStyle::DashDitDit:
-        break;
-    }
-    return Qt::DotLine;
-}
-
-// A series line's dashes and spaces in pixels, longer for thicker pens; empty for solid.
-std::vector<double> DashPattern(ChartPenStyle style, double penPixels) {
-    std::vector<double> pattern;
-    switch (style) {
-    case ChartPenStyle::None:
-    case ChartPenStyle::Solid:
-        return pattern;
-    case ChartPenStyle::Dash:
-        pattern = {8, 4};
-        break;
-    case ChartPenStyle::Dot:
-        pattern = {2, 3};
-        break;
-    case ChartPenStyle::DashDot:
-        pattern = {8, 3, 2, 3};
-        break;
-    case ChartPenStyle::DashDotDot:
-        pattern = {8, 3, 2, 3, 2, 3};
-        break;
-    case ChartPenStyle::Dit:
-        pattern = {2, 7};
-        break;
-    case ChartPenStyle::DashDit:
-        pattern = {14, 4, 2, 4};
-        break;
-    case ChartPenStyle::DashDitDit:
-        pattern = {14, 5};
-        break;
-    }
-    const double stretch = std::max(1.0, penPixels / 1.5);
-    for (double& length : pattern)
-        length *= stretch;
-    return pattern;
-}
-
-QPen SeriesPen(const QColor& colour, int width) {
-    QPen pen(colour, ChartPlotBuilder::PenPixels(width));
-    pen.setCapStyle(Qt::SquareCap); // covers the joints of segments drawn one by one
-    return pen;
-}
-
-// Share of the plot that one series' step along the depth axis takes: all steps together take at
-// most a quarter, so many series still leave room for the data.
-double DepthFraction(int seriesCount) {
-    return std::min(0.05, 0.25 / std::max(1, seriesCount));
-}
-
 std::size_t Rows(const ChartGrid& grid) {
     return static_cast<std::size_t>(std::max(0, grid.rowCount));
+}
+
+// An axis as the hit tests map it: its two ends where QCustomPlot draws them.
+ChartAxisScale Scale(const QCPAxis& axis) {
+    const QCPRange range = axis.range();
+    const double origin = axis.coordToPixel(range.lower);
+    return {range.lower, range.upper, origin, axis.coordToPixel(range.upper) - origin};
 }
 
 template <typename T> const T& At(const std::vector<T>& values, int series, const T& fallback) {
@@ -114,20 +47,8 @@ ChartPlotBuilder::ChartPlotBuilder(QCustomPlot& plot, const ChartGrid& grid)
     // The axis rect's size is known once the layout has run, just before painting.
     QObject::connect(&plot_, &QCustomPlot::afterLayout, &plot_, [this] {
         KeepScalesEqual();
-        FitValueTicks();
+        panes_.FitValueTicks();
     });
-}
-
-int ChartPlotBuilder::SeriesCount(ChartKind chartType, int columnCount) {
-    return chartType == ChartKind::XY ? columnCount / 2 : columnCount;
-}
-
-// The widths handed to the pens are 0 or 1 before a line width is chosen, 10 for the laps start
-// row chart and 20 to 60 for the five line widths. A tenth of the value in pixels keeps them in
-// order; up to one pixel the pen is a cosmetic hairline, the cheapest line there is.
-double ChartPlotBuilder::PenPixels(int width) {
-    const double pixels = width / 10.0;
-    return pixels <= 1.0 ? 0.0 : pixels;
 }
 
 void ChartPlotBuilder::Build(const ChartGrid& grid, const ChartLook& look, ChartPoint selected) {
@@ -139,7 +60,7 @@ void ChartPlotBuilder::Build(const ChartGrid& grid, const ChartLook& look, Chart
     marker_ = nullptr;
 
     type_ = look.chartType;
-    seriesCount_ = SeriesCount(type_, grid.ColumnCount());
+    seriesCount_ = ChartCodes::SeriesCount(type_, grid.ColumnCount());
     keyed_ = false;
     if (type_ != ChartKind::XY) {
         for (int column = 0; column < seriesCount_; ++column)
@@ -210,23 +131,11 @@ int ChartPlotBuilder::SeriesAt(QPointF pixel) const {
     const int pane = panes_.PaneAt(pixel, slack);
     if (pane < 0)
         return 0;
-    // Top-most first (the last painted), so of equally near series the visible one wins.
-    int found = 0;
-    double nearest = plot_.selectionTolerance();
-    const int count = static_cast<int>(seriesPlottables_.size());
-    const bool frontFirst = ChartCodes::Is3D(type_); // 3D series are painted back to front
-    for (int i = 0; i < count; ++i) {
-        const int series = frontFirst ? i + 1 : count - i;
-        const QCPAbstractPlottable* plottable = seriesPlottables_[static_cast<std::size_t>(series) - 1];
-        if (PaneOf(series) != pane)
-            continue;
-        const double distance = plottable->selectTest(pixel, false);
-        if (distance >= 0 && distance < nearest) {
-            nearest = distance;
-            found = series;
-        }
-    }
-    return found;
+    std::vector<double> distances(seriesPlottables_.size(), -1);
+    for (std::size_t i = 0; i < distances.size(); ++i)
+        if (PaneOf(static_cast<int>(i + 1)) == pane)
+            distances[i] = seriesPlottables_[i]->selectTest(pixel, false);
+    return ChartHitTest::NearestSeries(distances, plot_.selectionTolerance(), ChartCodes::Is3D(type_));
 }
 
 QCPAbstractPlottable* ChartPlotBuilder::SeriesPlottable(int series) const {
@@ -245,31 +154,8 @@ void ChartPlotBuilder::ApplyBackdrops(const ChartLook& look) {
 void ChartPlotBuilder::ApplyAxes(const ChartLook& look) {
     const int panes = panes_.Count();
     for (int pane = 0; pane < panes; ++pane) {
-        const std::array<QCPAxis*, 2> axes{panes_.X(pane), panes_.Y(pane)};
-        for (std::size_t i = 0; i < axes.size(); ++i) {
-            QCPAxis* axis = axes[i];
-            const QPen gridPen(QColor(210, 210, 210), 0, PenStyleOf(look.gridStyle[i]));
-            axis->grid()->setVisible(look.gridStyle[i] != ChartPenStyle::None);
-            axis->grid()->setPen(gridPen);
-            axis->grid()->setZeroLinePen(gridPen);
-            axis->grid()->setSubGridVisible(false);
-            axis->setSubTicks(false);
-            // Zero-length marks rather than setTicks(false), which would take the labels too.
-            switch (look.tickStyle[i]) {
-            case ChartTickStyle::None:
-                axis->setTickLength(0, 0);
-                break;
-            case ChartTickStyle::Centre:
-                axis->setTickLength(3, 3);
-                break;
-            case ChartTickStyle::Inside:
-                axis->setTickLength(5, 0);
-                break;
-            case ChartTickStyle::Outside:
-                axis->setTickLength(0, 5);
-                break;
-            }
-        }
+        ChartAxisStyle::GridAndTicks(*panes_.X(pane), look.gridStyle[0], look.tickStyle[0]);
+        ChartAxisStyle::GridAndTicks(*panes_.Y(pane), look.gridStyle[1], look.tickStyle[1]);
         // The panes share the time axis: only the bottom one labels it.
         const bool bottom = pane == panes - 1;
         QCPAxis* x = panes_.X(pane);
@@ -278,15 +164,7 @@ void ChartPlotBuilder::ApplyAxes(const ChartLook& look) {
         x->setLabel(bottom ? look.axisTitles[0] : QString());
         panes_.Y(pane)->setLabel(panes > 1 ? PaneTitle(pane) : look.axisTitles[1]);
 
-        // The outline round the plot: the two opposite axes, bare.
-        for (QCPAxis* axis :
-             {panes_.Rect(pane)->axis(QCPAxis::atTop), panes_.Rect(pane)->axis(QCPAxis::atRight)}) {
-            axis->setVisible(look.wallStyle != ChartPenStyle::None);
-            axis->setTicks(false);
-            axis->setTickLabels(false);
-            axis->grid()->setVisible(false);
-            axis->setBasePen(QPen(Qt::black, 0, PenStyleOf(look.wallStyle)));
-        }
+        ChartAxisStyle::Outline(*panes_.Rect(pane), look.wallStyle);
     }
 }
 
@@ -319,32 +197,16 @@ void ChartPlotBuilder::SetRanges(const ChartGrid& grid, const ChartLook& look) {
             values.Add(ring.radius);
         }
     }
-    const auto padded = [](double from, double to, bool fromZero) {
-        if (!(from <= to)) {
-            from = 0;
-            to = 1;
-        }
-        if (fromZero) {
-            from = std::min(from, 0.0);
-            to = std::max(to, 0.0);
-        }
-        if (from == to) {
-            from -= 1;
-            to += 1;
-        }
-        const double margin = (to - from) * 0.05;
-        return Range{fromZero && from == 0 ? from : from - margin, fromZero && to == 0 ? to : to + margin};
-    };
     const bool fromZero = ChartCodes::IsBarOrArea(type_);
-    values_ = padded(values.low, values.high, fromZero);
+    values_ = ChartRanges::Padded(values.low, values.high, fromZero);
     paneValues_.assign(paneSpans.size(), values_);
     if (panes_.Count() > 1) {
         for (std::size_t pane = 0; pane < paneSpans.size(); ++pane)
-            paneValues_[pane] = padded(paneSpans[pane].low, paneSpans[pane].high, fromZero);
+            paneValues_[pane] = ChartRanges::Padded(paneSpans[pane].low, paneSpans[pane].high, fromZero);
     }
     depthKey_ = depthValue_ = 0;
     if (xy) {
-        shownKeys_ = padded(keys.low, keys.high, false);
+        shownKeys_ = ChartRanges::Padded(keys.low, keys.high, false);
         shownValues_ = values_;
         homeKeys_ = shownKeys_;
         plot_.xAxis->setRange(shownKeys_.low, shownKeys_.high);
@@ -352,14 +214,14 @@ void ChartPlotBuilder::SetRanges(const ChartGrid& grid, const ChartLook& look) {
         return;
     }
     // Rows stand at 1, 2, 3 ...; keys (seconds) from 0 on, the last half a step from the edge.
-    Range shown{0.5, std::max(1, grid.rowCount) + 0.5};
+    ChartRange shown{0.5, std::max(1, grid.rowCount) + 0.5};
     if (keyed_ && !keys.Empty()) {
         const double step = std::isfinite(keyStep) ? keyStep : 1;
         shown = {std::min(0.0, keys.low - step / 2), keys.high + step / 2};
     }
     if (ChartCodes::Is3D(type_)) {
-        depthKey_ = DepthFraction(seriesCount_) * (shown.high - shown.low);
-        depthValue_ = DepthFraction(seriesCount_) * (values_.high - values_.low);
+        depthKey_ = ChartRanges::DepthFraction(seriesCount_) * (shown.high - shown.low);
+        depthValue_ = ChartRanges::DepthFraction(seriesCount_) * (values_.high - values_.low);
         paneValues_[0].high += std::max(1, seriesCount_) * depthValue_;
     }
     const double depthSteps = std::max(1, seriesCount_);
@@ -372,14 +234,14 @@ void ChartPlotBuilder::SetRanges(const ChartGrid& grid, const ChartLook& look) {
 void ChartPlotBuilder::ShowHomeValues(int pane) {
     if (pane < 0 || pane >= panes_.Count() || static_cast<std::size_t>(pane) >= paneValues_.size())
         return;
-    const Range& range = paneValues_[static_cast<std::size_t>(pane)];
+    const ChartRange& range = paneValues_[static_cast<std::size_t>(pane)];
     panes_.Y(pane)->setRange(range.low, range.high);
 }
 
 QCPRange ChartPlotBuilder::HomeValueRange(int pane) const {
     if (pane < 0 || static_cast<std::size_t>(pane) >= paneValues_.size())
         return {};
-    const Range& range = paneValues_[static_cast<std::size_t>(pane)];
+    const ChartRange& range = paneValues_[static_cast<std::size_t>(pane)];
     return {range.low, range.high};
 }
 
@@ -390,27 +252,6 @@ QCPRange ChartPlotBuilder::KeyRange() const {
 void ChartPlotBuilder::ShowKeyRange(const QCPRange& range) {
     for (int pane = 0; pane < panes_.Count(); ++pane)
         panes_.X(pane)->setRange(range);
-}
-
-void ChartPlotBuilder::FitValueTicks() {
-    // Low panes get fewer value labels, so they do not run into each other. The panes' heights are
-    // known only once the layout has run: a change lays the plot out again within the same replot
-    // (the ticks are worked out in the layout's first phase), rather than asking for a second one.
-    bool changed = false;
-    for (QCPAxisRect* pane : panes_.Rects()) {
-        QCPAxisTicker& ticker = *pane->axis(QCPAxis::atLeft)->ticker();
-        const int wanted = panes_.Count() > 1 ? std::clamp(pane->rect().height() / 30, 2, 5) : 5;
-        if (ticker.tickCount() != wanted) {
-            ticker.setTickCount(wanted);
-            changed = true;
-        }
-    }
-    if (changed) {
-        QCPLayoutGrid& layout = *plot_.plotLayout();
-        layout.update(QCPLayoutElement::upPreparation);
-        layout.update(QCPLayoutElement::upMargins);
-        layout.update(QCPLayoutElement::upLayout);
-    }
 }
 
 void ChartPlotBuilder::SplitPanes(const ChartLook& look) {
@@ -465,17 +306,9 @@ void ChartPlotBuilder::PlaceCursors(std::optional<double> first, std::optional<d
     // the series' times.
     std::vector<ChartCursorMarks::Dot> dots;
     for (int series = 1; first && series <= static_cast<int>(seriesData_.size()); ++series) {
-        const ChartSeriesView& view = seriesData_[static_cast<std::size_t>(series - 1)].view;
-        if (view.Empty() || !view.keys)
-            continue;
-        const std::size_t count =
-            std::min(view.count, seriesData_[static_cast<std::size_t>(series - 1)].yView.count);
-        if (count == 0 || *first < view.Key(0) || *first > view.Key(count - 1))
-            continue;
-        std::size_t at = std::min(view.LowerBound(*first), count - 1);
-        if (at > 0 && *first - view.Key(at - 1) < view.Key(at) - *first)
-            --at;
-        if (const auto point = PointCoords(series, static_cast<int>(at + 1))) {
+        const SeriesData& data = seriesData_[static_cast<std::size_t>(series - 1)];
+        const int row = ChartHitTest::RowAtTime(data.view, data.yView.count, *first);
+        if (const auto point = PointCoords(series, row)) {
             const QCPAbstractPlottable* plottable = seriesPlottables_[static_cast<std::size_t>(series - 1)];
             dots.push_back({*point, plottable ? plottable->brush().color() : QColor(Qt::black)});
         }
@@ -489,14 +322,10 @@ void ChartPlotBuilder::KeepScalesEqual() {
     const QRect area = plot_.axisRect()->rect();
     if (area.width() < 1 || area.height() < 1)
         return;
-    const double width = area.width();
-    const double height = area.height();
-    const double perPixel =
-        std::max((shownKeys_.high - shownKeys_.low) / width, (shownValues_.high - shownValues_.low) / height);
-    const double keyCentre = (shownKeys_.low + shownKeys_.high) / 2;
-    const double valueCentre = (shownValues_.low + shownValues_.high) / 2;
-    plot_.xAxis->setRange(keyCentre - perPixel * width / 2, keyCentre + perPixel * width / 2);
-    plot_.yAxis->setRange(valueCentre - perPixel * height / 2, valueCentre + perPixel * height / 2);
+    const auto [keys, values] =
+        ChartRanges::EqualScales(shownKeys_, shownValues_, area.width(), area.height());
+    plot_.xAxis->setRange(keys.low, keys.high);
+    plot_.yAxis->setRange(values.low, values.high);
 }
 
 void ChartPlotBuilder::AddSeries(const ChartGrid& grid, const ChartLook& look, int series) {
@@ -514,18 +343,9 @@ void ChartPlotBuilder::AddSeries(const ChartGrid& grid, const ChartLook& look, i
         plottable = AddLine(grid, series);
         break;
     }
-    const QColor chosen = At(look.seriesColours, series, QColor());
-    const QColor colour = chosen.isValid() ? chosen : SeriesColour(series);
-    const bool bars = type_ == ChartKind::Bar2D || type_ == ChartKind::Bar3D;
-    const int width = At(look.penWidths, series, 0);
-    plottable->setPen(SeriesPen(bars ? colour.darker(150) : colour, width));
-    plottable->setBrush(colour);
-    const std::vector<double> dashes =
-        DashPattern(At(look.seriesStyles, series, ChartPenStyle::Solid), std::max(1.0, PenPixels(width)));
-    if (auto* line = dynamic_cast<ChartLineSeries*>(plottable))
-        line->SetDash(dashes);
-    else if (auto* curve = dynamic_cast<ChartCurveSeries*>(plottable))
-        curve->SetDash(dashes);
+    ChartPens::DressSeries(*plottable, series, At(look.seriesColours, series, QColor()),
+                           At(look.penWidths, series, 0), At(look.seriesStyles, series, ChartPenStyle::Solid),
+                           type_ == ChartKind::Bar2D || type_ == ChartKind::Bar3D);
     plottable->setName(grid.columnLabels[static_cast<qsizetype>(type_ == ChartKind::XY ? 2 * index : index)]);
     seriesPlottables_[index] = plottable;
 }
@@ -599,69 +419,29 @@ QPointF ChartPlotBuilder::DepthShift(int series) const {
 
 double ChartPlotBuilder::Floor(int series) const {
     const auto pane = static_cast<std::size_t>(PaneOf(series));
-    const Range& values = panes_.Count() > 1 && pane < paneValues_.size() ? paneValues_[pane] : values_;
+    const ChartRange& values = panes_.Count() > 1 && pane < paneValues_.size() ? paneValues_[pane] : values_;
     return std::clamp(0.0, values.low, values.high);
 }
 
 std::optional<QPointF> ChartPlotBuilder::PointCoords(int series, int row) const {
-    if (series < 1 || series > static_cast<int>(seriesData_.size()) || row < 1)
+    if (series < 1 || series > static_cast<int>(seriesData_.size()))
         return std::nullopt;
     const SeriesData& data = seriesData_[static_cast<std::size_t>(series - 1)];
-    const auto at = static_cast<std::size_t>(row - 1);
-    if (type_ == ChartKind::XY) {
-        if (data.view.Empty() || data.yView.Empty() || at >= std::min(data.view.count, data.yView.count))
-            return std::nullopt;
-        const double x = data.view.Value(at);
-        const double y = data.yView.Value(at);
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return std::nullopt;
-        return QPointF(x, y);
-    }
-    if (data.view.Empty() || at >= data.view.count)
-        return std::nullopt;
-    const double value = data.view.Value(at);
-    if (!std::isfinite(value))
-        return std::nullopt;
-    return QPointF(data.view.Key(at), value);
+    return ChartHitTest::PointCoords(type_, data.view, data.yView, row);
 }
 
 int ChartPlotBuilder::NearestRow(int series, QPointF pixel) const {
     if (series < 1 || series > static_cast<int>(seriesData_.size()))
         return 0;
-    const ChartSeriesView& view = seriesData_[static_cast<std::size_t>(series - 1)].view;
-    std::size_t first = 0;
-    std::size_t last = view.Empty() ? 0 : view.count;
-    // Bars and areas cover the whole height of a row: there the row under the pointer counts.
-    const bool byKey = ChartCodes::IsBarOrArea(type_);
-    if (type_ != ChartKind::XY && last > 0) {
-        // Keys ascend: only the rows near the pointer, and the nearest on either side.
-        const double reach = plot_.selectionTolerance() + 1;
-        const double low = KeyAxis(series)->pixelToCoord(pixel.x() - reach);
-        const double high = KeyAxis(series)->pixelToCoord(pixel.x() + reach);
-        first = view.LowerBound(std::min(low, high));
-        last = std::min(view.count, view.LowerBound(std::max(low, high)) + 1);
-        first = first > 0 ? first - 1 : 0;
-    }
-    int nearest = 0;
-    double best = std::numeric_limits<double>::infinity();
-    for (std::size_t at = first; at < last; ++at) {
-        const auto point = PointCoords(series, static_cast<int>(at + 1));
-        if (!point)
-            continue;
-        const double dx = KeyAxis(series)->coordToPixel(point->x()) - pixel.x();
-        const double dy = byKey ? 0.0 : ValueAxis(series)->coordToPixel(point->y()) - pixel.y();
-        const double distance = dx * dx + dy * dy;
-        if (distance < best) {
-            best = distance;
-            nearest = static_cast<int>(at + 1);
-        }
-    }
-    return nearest;
+    const SeriesData& data = seriesData_[static_cast<std::size_t>(series - 1)];
+    return ChartHitTest::NearestRow(type_, data.view, data.yView, Scale(*KeyAxis(series)),
+                                    Scale(*ValueAxis(series)), pixel, plot_.selectionTolerance() + 1);
 }
 
 std::optional<QPointF> ChartPlotBuilder::PointPixel(int series, int row) const {
-    const auto point = PointCoords(series, row);
-    if (!point)
+    if (series < 1 || series > static_cast<int>(seriesData_.size()))
         return std::nullopt;
-    return QPointF(KeyAxis(series)->coordToPixel(point->x()), ValueAxis(series)->coordToPixel(point->y()));
+    const SeriesData& data = seriesData_[static_cast<std::size_t>(series - 1)];
+    return ChartHitTest::PointPixel(type_, data.view, data.yView, row, Scale(*KeyAxis(series)),
+                                    Scale(*ValueAxis(series)));
 }

@@ -4,7 +4,10 @@
 #include "graphs/ChartGrid.h"
 #include "graphs/ChartLegendPlacement.h"
 #include "graphs/ChartPanes.h"
+#include "graphs/ChartRanges.h"
 #include "graphs/ChartSeriesStack.h"
+#include "graphs/ChartTypes.h"
+#include "graphs/ChartZoomTarget.h"
 
 #include <QColor>
 #include <QPointF>
@@ -23,63 +26,12 @@ class QCPAxisTicker;
 class QCPGraph;
 class QCPLayoutGrid;
 
-// A ring round the origin of an XY chart, with its label.
-struct ChartRing {
-    double radius = 0;
-    QString label;
-};
-
-// What a series draws: its lap and channel, as the readout and the panes name them.
-struct ChartSeriesName {
-    QString lap;
-    QString channel;
-};
-
-// Everything about the look that the control's properties set.
-struct ChartLook {
-    ChartKind chartType = ChartKind::Line2D;
-    bool showLegend = true;
-    ChartLegendPlace legendLocation = ChartLegendPlace::Right;
-    ChartLegendAlignment legendAlignment = ChartLegendAlignment::Left;
-    QColor backdropColor = Qt::white;
-    ChartFill backdropStyle = ChartFill::None; // no fill: the window shows through
-    QColor plotColor = Qt::white;
-    ChartFill plotStyle = ChartFill::None;
-    // Pen styles of the major gridlines, X then Y.
-    std::array<ChartPenStyle, 2> gridStyle{ChartPenStyle::Solid, ChartPenStyle::Solid};
-    std::array<ChartTickStyle, 2> tickStyle{ChartTickStyle::Outside, ChartTickStyle::Outside};
-    ChartPenStyle wallStyle = ChartPenStyle::Solid; // the outline round the plot
-    // Per series, series 1 first.
-    std::vector<int> penWidths;
-    std::vector<QColor> seriesColours; // an invalid colour: the chart's own for the position
-    std::vector<ChartPenStyle> seriesStyles;
-    std::array<QString, 2> axisTitles; // X, then Y
-    // XY charts only: one unit as many pixels on both axes, and rings round the origin.
-    bool equalScales = false;
-    std::vector<ChartRing> rings;
-    // Per series (series 1 first); with panePerChannel, 2D line and area charts stack one pane per
-    // channel, in the order the channels first come.
-    std::vector<ChartSeriesName> seriesNames;
-    bool panePerChannel = false;
-};
-
-// A selected data point; series 0 means none.
-struct ChartPoint {
-    int series = 0;
-    int row = 0;
-};
-
 // Turns the grid and the look into QCustomPlot plottables, and maps between data points and
 // pixels for the clicks. The control calls Build at most once per event-loop turn.
-class ChartPlotBuilder {
+class ChartPlotBuilder : public ChartZoomTarget {
 public:
     // The grid is read by the row ticker at every replot, so it must outlive the builder.
     ChartPlotBuilder(QCustomPlot& plot, const ChartGrid& grid);
-
-    // XY charts draw one series per pair of columns, the others one per column.
-    static int SeriesCount(ChartKind chartType, int columnCount);
-    // Width in pixels of a series pen of the given width; 0 is a cosmetic hairline.
-    static double PenPixels(int width);
 
     void Build(const ChartGrid& grid, const ChartLook& look, ChartPoint selected);
     // Moves the highlight of the selected point without rebuilding the series.
@@ -100,31 +52,24 @@ public:
     std::optional<QPointF> PointPixel(int series, int row) const;
 
     // The panes as built: 1 unless line or area series are split by channel.
-    const ChartPanes& Panes() const { return panes_; }
+    const ChartPanes& Panes() const override { return panes_; }
     int PaneOf(int series) const;
     QString PaneTitle(int pane) const;
     // What a series draws, as built (its keys are times for charts over time); null outside.
     const ChartSeriesView* SeriesView(int series) const;
     ChartKind Kind() const { return type_; }
     // Charts over time (not XY) zoom and pan along their time axis, shared by every pane.
-    bool Zoomable() const { return type_ != ChartKind::XY; }
-    QCPRange KeyRange() const;
-    void ShowKeyRange(const QCPRange& range);
-    QCPRange HomeKeyRange() const { return {homeKeys_.low, homeKeys_.high}; }
-    // A pane's value axis back to the range its series span.
-    void ShowHomeValues(int pane);
-    // The range ShowHomeValues gives the pane; an empty range outside the panes.
-    QCPRange HomeValueRange(int pane) const;
+    bool Zoomable() const override { return type_ != ChartKind::XY; }
+    QCPRange KeyRange() const override;
+    void ShowKeyRange(const QCPRange& range) override;
+    QCPRange HomeKeyRange() const override { return {homeKeys_.low, homeKeys_.high}; }
+    void ShowHomeValues(int pane) override;
+    QCPRange HomeValueRange(int pane) const override;
     // The cursors: a line through every pane at each time; an XY chart shows instead each
     // series' point at the first time.
     void PlaceCursors(std::optional<double> first, std::optional<double> second);
 
 private:
-    struct Range {
-        double low = 0;
-        double high = 1;
-    };
-
     // What a series draws, as built: its view, and for XY charts the view giving Y.
     struct SeriesData {
         ChartSeriesView view;
@@ -146,8 +91,6 @@ private:
     double Floor(int series) const;
     // Equal scales: both axes widened to one unit per as many pixels (run after each layout).
     void KeepScalesEqual();
-    // Value ticks as many as a pane's height has room for (run after each layout).
-    void FitValueTicks();
     // One pane per channel when the look asks and the chart type allows it.
     void SplitPanes(const ChartLook& look);
     QCPAxis* KeyAxis(int series) const;
@@ -170,13 +113,13 @@ private:
     ChartKind type_ = ChartKind::Line2D;
     bool keyed_ = false; // the series stand at their keys (times), not at their rows
     int seriesCount_ = 0;
-    Range values_;
-    std::vector<Range> paneValues_; // each pane's values, padded as shown
-    Range homeKeys_;
+    ChartRange values_;
+    std::vector<ChartRange> paneValues_; // each pane's values, padded as shown
+    ChartRange homeKeys_;
     double depthKey_ = 0;   // shift of one series along the depth axis, key part
     double depthValue_ = 0; // and value part
     // Equal scales: the ranges that must stay in sight.
     bool equalScales_ = false;
-    Range shownKeys_;
-    Range shownValues_;
+    ChartRange shownKeys_;
+    ChartRange shownValues_;
 };

@@ -1,6 +1,6 @@
 #include "graphs/ChartPlotItems.h"
 
-#include "graphs/ChartPlotBuilder.h"
+#include "graphs/ChartTypes.h"
 
 #include <algorithm>
 #include <cmath>

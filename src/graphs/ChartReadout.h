@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphs/ChartReadings.h"
+#include "graphs/ChartTypes.h"
 
 #include <QColor>
 #include <QString>
@@ -11,14 +11,6 @@
 
 class QLabel;
 class QTreeWidget;
-
-// One line of the readout: a series' colour, lap and channel, and what the cursors read of it.
-struct ChartReadoutRow {
-    QColor colour;
-    QString lap;
-    QString channel;
-    ChartReading reading;
-};
 
 // The cursor readout beside the chart: the cursor time (with two cursors both and the time
 // between them) over a table of every series with its colour swatch, lap, channel and value;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphs/ChartPlotBuilder.h"
+#include "graphs/ChartTypes.h"
 #include "graphs/ChartXAxis.h"
 #include "graphs/LapColours.h"
 

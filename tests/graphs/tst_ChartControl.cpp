@@ -18,7 +18,7 @@
 
 namespace {
 
-// Writes the grid cell by cell the way the graph model does: for every column its label, then
+// Writes the grid one cell at a time through the cell interface: for every column its label, then
 // per row the row, its label, the column again and the value (skipped where value is empty).
 void Fill(CChartControl& chart, int rows, int columns,
           const std::function<std::optional<double>(int row, int column)>& value) {
