@@ -1,7 +1,7 @@
 #include "dialogs/frmLapTimes.h"
 
+#include "analysis/LapTimeText.h"
 #include "analysis/SessionSignal.h"
-#include "analysis/StoredLapTime.h"
 #include "common/NumberConversion.h"
 #include "dialogs/CListBox.h"
 #include "dialogs/CListManager.h"
@@ -45,18 +45,9 @@ constexpr int EntryBoxMaxLength = 1 << 20;
 constexpr int RefusedShown = 5;
 constexpr int RefusedLength = 30;
 
-bool IsLapSeparator(QChar c) {
-    return c.isSpace() || c == QLatin1Char(';');
-}
-
 bool IsLineEnd(QChar c) {
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
            c == QChar::ParagraphSeparator;
-}
-
-// One entry as stored, or "" when it is no lap time.
-std::string LapTime(const QString& entry) {
-    return StoredLapTime::FromText(TextCodec::ToFileText(entry));
 }
 
 struct LapTimeEntries {
@@ -65,21 +56,11 @@ struct LapTimeEntries {
 };
 
 LapTimeEntries ReadLapTimes(const QString& text) {
+    LapTimeText::Entries read = LapTimeText::Read(text.toStdU32String());
     LapTimeEntries entries;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !IsLapSeparator(text[i]))
-            continue;
-        if (i > start) {
-            const QString entry = text.mid(start, i - start);
-            std::string time = LapTime(entry);
-            if (time.empty())
-                entries.refused << entry;
-            else
-                entries.times.push_back(std::move(time));
-        }
-        start = i + 1;
-    }
+    entries.times = std::move(read.times);
+    for (const std::u32string& entry : read.refused)
+        entries.refused << QString::fromStdU32String(entry);
     return entries;
 }
 

@@ -1,7 +1,6 @@
 #include "graphs/CChartWindow.h"
 
 #include "graphs/CChartControl.h"
-#include "graphs/CGraphManager.h"
 #include "graphs/IGraphHost.h"
 #include "platform/Twips.h"
 
@@ -51,15 +50,6 @@ void CChartWindow::BuildControls(Place chart, Place label, Place value, bool box
     };
     valueLabel_ = makeBox(label, QStringLiteral("Seconds:"));
     valueBox_ = makeBox(value, QString());
-    // Linked windows follow this chart's time range and cursors.
-    connect(chart_, &CChartControl::TimeRangeChanged, this, [this](double low, double high) {
-        if (manager_)
-            manager_->ShareTimeRange(*chart_, low, high);
-    });
-    connect(chart_, &CChartControl::CursorsChanged, this, [this](double first, double second) {
-        if (manager_)
-            manager_->ShareCursors(*chart_, first, second);
-    });
     // The time of the point, as the X axis gives it.
     connect(chart_, &CChartControl::PointSelected, this, [this](int series, int dataPoint, int, int*) {
         try {

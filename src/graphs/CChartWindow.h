@@ -11,7 +11,8 @@ class QLineEdit;
 
 // What the two chart window kinds share: a child window of the main window holding the chart
 // and the "Seconds:" boxes, placed on loading, laid out by ResizeMe, showing the time of a
-// selected point, and reporting activation and closing to the graph manager.
+// selected point, and reporting activation and closing to the graph manager (which links the
+// windows' time ranges and cursors itself).
 class CChartWindow : public QMdiSubWindow, public IGraphWindow {
     Q_OBJECT
 public:

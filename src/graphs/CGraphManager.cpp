@@ -44,6 +44,8 @@ CGraphManager::CGraphManager(IGraphHost& host, const std::function<void(CGraphMa
 CGraphManager::~CGraphManager() {
     ClosingWindows guard(managerClosingWindows_);
     // Release: every window is closed without reporting back; the collections go last.
+    for (const QMetaObject::Connection& link : links_)
+        QObject::disconnect(link);
     for (const GraphList* list : {&graphs_, &tractionCircles_}) {
         for (const auto& graph : *list) {
             try {
@@ -66,6 +68,7 @@ CGraph& CGraphManager::GraphAt(std::int16_t position) const {
 
 void CGraphManager::CreateGraph() {
     auto* window = new frmGraph(host_, this);
+    Link(*window);
     auto graph = std::make_shared<CGraph>();
     graph->Colours(colours_);
     graph->GraphForm(window);
@@ -84,6 +87,17 @@ void CGraphManager::CreateGraph() {
     ReportActiveGraph();
 }
 
+// Linked windows follow this chart's time range and cursors, for as long as the manager lives.
+void CGraphManager::Link(IGraphWindow& window) {
+    CChartControl* chart = &window.MSChart1();
+    links_.push_back(
+        QObject::connect(chart, &CChartControl::TimeRangeChanged, chart,
+                         [this, chart](double low, double high) { ShareTimeRange(*chart, low, high); }));
+    links_.push_back(QObject::connect(
+        chart, &CChartControl::CursorsChanged, chart,
+        [this, chart](double first, double second) { ShareCursors(*chart, first, second); }));
+}
+
 void CGraphManager::ReportActiveGraph() {
     if (graphIdActive_ >= 1 && static_cast<std::size_t>(graphIdActive_) <= graphs_.Count())
         host_.ActiveGraphChanged(GraphAt(graphIdActive_));
@@ -91,6 +105,7 @@ void CGraphManager::ReportActiveGraph() {
 
 void CGraphManager::CreateTractionCircle(bool bDisplay) {
     auto* window = new frmTractionCircle(host_, this);
+    Link(*window);
     auto graph = std::make_shared<CGraph>();
     graph->Colours(colours_);
     graph->IsTractionCircle(true);

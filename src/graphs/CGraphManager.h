@@ -4,10 +4,13 @@
 #include "graphs/CGraph.h"
 #include "graphs/LapColours.h"
 
+#include <QMetaObject>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CChartControl;
 class IGraphHost;
@@ -98,6 +101,8 @@ private:
     void Renumber();
     // Tells the host which graph is active now, so its lists can show that graph's selection.
     void ReportActiveGraph();
+    // Lets the window's chart share its time range and cursors with the linked windows.
+    void Link(IGraphWindow& window);
     CGraph& GraphAt(std::int16_t position) const;
 
     IGraphHost& host_;
@@ -118,4 +123,6 @@ private:
     // While above 0 the manager is closing windows itself: their close and activation reports
     // are ignored (the main window activates whichever child is left).
     int managerClosingWindows_ = 0;
+    // The charts' time range and cursor signals, cut when the manager goes.
+    std::vector<QMetaObject::Connection> links_;
 };

@@ -329,7 +329,8 @@ private slots:
     }
 
     // What the entry box takes: one lap time or several, "." or "," before the decimals. Anything
-    // else refuses the whole input, names what was refused and adds nothing.
+    // else refuses the whole input, names what was refused and adds nothing. How each entry is
+    // read is LapTimeText's (its table is in tests/analysis); here, what the box does with it.
     void typedLapTime_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("withButton");
@@ -338,33 +339,13 @@ private slots:
         const QStringList none;
         QTest::newRow("rounded, Enter") << "14.627" << false << QStringList{"14.63"} << "";
         QTest::newRow("rounded, Add") << "14.627" << true << QStringList{"14.63"} << "";
-        QTest::newRow("half rounds up") << "14.625" << false << QStringList{"14.63"} << "";
-        QTest::newRow("decimal comma") << "15,01" << false << QStringList{"15.01"} << "";
         QTest::newRow("decimal comma, Add") << "1,5" << true << QStringList{"1.50"} << "";
-        QTest::newRow("no whole part") << ".5" << false << QStringList{"0.50"} << "";
-        QTest::newRow("point at the end") << "5." << false << QStringList{"5.00"} << "";
-        QTest::newRow("leading zeros") << "007.5" << false << QStringList{"7.50"} << "";
-        QTest::newRow("blanks around") << "  14.9 " << false << QStringList{"14.90"} << "";
-        QTest::newRow("smallest") << "0.01" << false << QStringList{"0.01"} << "";
-        QTest::newRow("an hour") << "3600" << false << QStringList{"3600.00"} << "";
-        QTest::newRow("an hour, rounded") << "3600.004" << false << QStringList{"3600.00"} << "";
         QTest::newRow("three, blanks")
             << "15.41 14.94 15.01" << false << QStringList{"15.41", "14.94", "15.01"} << "";
         QTest::newRow("three, semicolons and commas")
             << "15,41;14,94 ; 15,01;" << true << QStringList{"15.41", "14.94", "15.01"} << "";
         QTest::newRow("exponent") << "1e3" << false << none << "\"1e3\"";
-        QTest::newRow("minus") << "-5" << false << none << "\"-5\"";
-        QTest::newRow("plus") << "+5" << false << none << "\"+5\"";
-        QTest::newRow("two points") << "15.01.2" << false << none << "\"15.01.2\"";
-        QTest::newRow("point and comma") << "1.2,3" << false << none << "\"1.2,3\"";
-        QTest::newRow("comma between laps") << "15.01,14.94" << false << none << "\"15.01,14.94\"";
-        QTest::newRow("zero") << "0" << false << none << "\"0\"";
-        QTest::newRow("rounds to zero") << "0.004" << false << none << "\"0.004\"";
-        QTest::newRow("over an hour") << "3600.01" << false << none << "\"3600.01\"";
-        QTest::newRow("99999") << "99999" << false << none << "\"99999\"";
-        QTest::newRow("unit after the number") << "14.9s" << false << none << "\"14.9s\"";
         QTest::newRow("letters in front") << "abc14.9" << true << none << "\"abc14.9\"";
-        QTest::newRow("only a point") << "." << false << none << "\".\"";
         QTest::newRow("only separators") << " ; " << false << none << "\" ; \"";
         QTest::newRow("one bad among good") << "15.41 1e3 15.01" << false << none << "\"1e3\"";
         QTest::newRow("many bad") << "a 1 b c d e f g" << true << none

@@ -2,6 +2,7 @@
 // widget: a plot area whose keys 0..10 span pixels 10..110 and whose values 0..10 span pixels
 // 210 (bottom) up to 10.
 #include "graphs/ChartHitTest.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -147,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChartHitTest)
+KORVANE_TEST_MAIN(TestChartHitTest)
 #include "tst_ChartHitTest.moc"
